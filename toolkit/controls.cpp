@@ -1,0 +1,562 @@
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+
+#include <cstdlib>
+
+#include "toolkit/internal.h"
+
+namespace tk {
+
+namespace {
+
+// Forwards the mouse and focus events every control has.
+class ControlEvents : public QObject {
+public:
+    ControlEvents(Control::Impl* c, QObject* parent) : QObject(parent), c_(c) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() != Qt::LeftButton) break;
+            MouseArgs args{static_cast<int>(me->position().x()), static_cast<int>(me->position().y()),
+                           (me->modifiers() & Qt::ShiftModifier ? 1 : 0) |
+                               (me->modifiers() & Qt::ControlModifier ? 2 : 0) |
+                               (me->modifiers() & Qt::AltModifier ? 4 : 0)};
+            auto& handler = e->type() == QEvent::MouseButtonPress ? c_->leftDown : c_->leftUp;
+            if (handler) handler(args);
+            break;
+        }
+        case QEvent::FocusIn:
+            if (c_->gotFocus) c_->gotFocus();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Control::Impl* c_;
+};
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string ss(const QString& s)
+{
+    return s.toStdString();
+}
+
+// Drive form ("C:\dir") to a native path: the drive letters map to folders.
+std::string nativeDirectory(const std::string& path)
+{
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+        std::string root = letter == 'C' ? "/" : "";
+        if (const char* env = std::getenv((std::string("ZELKO_DRIVE_") + letter).c_str())) root = env;
+        if (root.empty()) return {};
+        std::string rest = path.substr(2);
+        for (auto& ch : rest)
+            if (ch == '\\') ch = '/';
+        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+        if (!root.empty() && root.back() != '/') root += '/';
+        return root + rest;
+    }
+    return path;
+}
+
+void fillDirectoryList(QListWidget* list, const std::string& path)
+{
+    list->clear();
+    list->addItem(qs(path));
+    QDir dir(qs(nativeDirectory(path)));
+    const auto entries =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    for (const auto& name : entries) list->addItem(QStringLiteral("  ") + name);
+}
+
+}  // namespace
+
+namespace detail {
+
+void applyBorder(QWidget* w, BorderStyle b)
+{
+    Qt::WindowFlags flags = Qt::Window;
+    switch (b) {
+    case BorderStyle::None:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case BorderStyle::Normal:
+        break;
+    case BorderStyle::Framed:
+        flags |= Qt::Tool | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint;
+        break;
+    }
+    const bool wasVisible = w->isVisible();
+    w->setWindowFlags(flags);
+    if (wasVisible) w->show();
+}
+
+void buildControls(Window& window, Window::Impl& wimpl)
+{
+    for (const ControlSpec& spec : wimpl.spec.controls) {
+        auto impl = std::make_unique<Control::Impl>();
+        impl->window = &window;
+        impl->spec = spec;
+        impl->visibleIntent = spec.visible;
+        Control::Impl* c = impl.get();
+
+        QWidget* parent = wimpl.widget;
+        if (!spec.parent.empty()) {
+            auto it = wimpl.byName.find(spec.parent);
+            if (it == wimpl.byName.end()) qFatal("form %s: parent %s of %s is not declared before it",
+                                                 wimpl.spec.name.c_str(), spec.parent.c_str(), spec.name.c_str());
+            QWidget* pw = it->second->impl().widget;
+            if (auto* tabs = dynamic_cast<detail::TabControl*>(pw)) pw = tabs->page(spec.page);
+            parent = pw;
+        }
+
+        QWidget* w = nullptr;
+        switch (spec.kind) {
+        case Kind::Label: {
+            auto* label = new detail::SkinLabel(spec.picture, parent);
+            label->setText(qs(spec.caption));
+            Qt::Alignment a = Qt::AlignVCenter;
+            a |= spec.align == Align::Center ? Qt::AlignHCenter : spec.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+            label->setAlignment(a);
+            w = label;
+            break;
+        }
+        case Kind::Button: {
+            auto* b = new QPushButton(qs(spec.caption), parent);
+            if (!spec.picture.empty()) {
+                const QPixmap pm = detail::loadPixmap(spec.picture);
+                b->setIcon(QIcon(pm));
+                b->setIconSize(pm.size());
+            }
+            QObject::connect(b, &QPushButton::clicked, b, [c] { if (c->clicked) c->clicked(); });
+            w = b;
+            break;
+        }
+        case Kind::PictureButton: {
+            auto* b = new detail::PictureButton(spec.images, parent);
+            QObject::connect(b, &QAbstractButton::clicked, b, [c] { if (c->clicked) c->clicked(); });
+            w = b;
+            break;
+        }
+        case Kind::CheckBox: {
+            auto* b = new QCheckBox(qs(spec.caption), parent);
+            QObject::connect(b, &QCheckBox::clicked, b, [c] { if (c->clicked) c->clicked(); });
+            w = b;
+            break;
+        }
+        case Kind::EditBox: {
+            auto* e = new QLineEdit(qs(spec.caption), parent);
+            w = e;
+            break;
+        }
+        case Kind::GroupBox:
+            w = new QGroupBox(qs(spec.caption), parent);
+            break;
+        case Kind::TabControl:
+            w = new detail::TabControl(spec.items, parent);
+            break;
+        case Kind::ListBox:
+        case Kind::CheckedListBox: {
+            auto* list = new QListWidget(parent);
+            list->setUniformItemSizes(true);
+            QObject::connect(list, &QListWidget::currentRowChanged, list, [c](int row) {
+                if (row >= 0 && c->itemSelected) c->itemSelected();
+            });
+            w = list;
+            break;
+        }
+        case Kind::Slider: {
+            auto* s = new QSlider(spec.orientation == Orientation::Vertical ? Qt::Vertical : Qt::Horizontal, parent);
+            s->setRange(spec.minimum, spec.maximum);
+            if (spec.orientation == Orientation::Vertical) {
+                // The minimum sits at the top, as on the skins the forms were drawn for.
+                s->setInvertedAppearance(true);
+                s->setInvertedControls(true);
+            }
+            s->setValue(spec.position);
+            s->setPageStep(std::max(1, (spec.maximum - spec.minimum) / 10));
+            QObject::connect(s, &QSlider::valueChanged, s, [c](int) {
+                if (!c->settingPosition && c->positionChanged) c->positionChanged();
+            });
+            w = s;
+            break;
+        }
+        case Kind::ProgressBar: {
+            auto* p = new QProgressBar(parent);
+            p->setRange(spec.minimum, spec.maximum);
+            p->setValue(spec.position);
+            p->setTextVisible(false);
+            w = p;
+            break;
+        }
+        case Kind::DriveBox: {
+            auto* box = new QComboBox(parent);
+            for (char letter = 'C'; letter <= 'Z'; ++letter) {
+                const std::string d = std::string(1, letter) + ":";
+                if (!nativeDirectory(d + "\\").empty()) box->addItem(qs(std::string(1, static_cast<char>(std::tolower(letter))) + ":"));
+            }
+            c->drive = box->count() ? ss(box->itemText(0)) : "c:";
+            QObject::connect(box, &QComboBox::currentTextChanged, box, [c](const QString& text) {
+                c->drive = ss(text);
+                if (c->driveChanged) c->driveChanged();
+            });
+            w = box;
+            break;
+        }
+        case Kind::DirectoryBox: {
+            auto* list = new QListWidget(parent);
+            c->path = "C:\\";
+            fillDirectoryList(list, c->path);
+            QObject::connect(list, &QListWidget::itemDoubleClicked, list, [c, list](QListWidgetItem* item) {
+                std::string name = ss(item->text().trimmed());
+                if (list->row(item) == 0) return;
+                std::string next = c->path;
+                if (!next.empty() && next.back() != '\\') next += '\\';
+                c->path = next + name;
+                fillDirectoryList(list, c->path);
+            });
+            w = list;
+            break;
+        }
+        case Kind::Timer: {
+            c->timer = std::make_unique<QTimer>();
+            QObject::connect(c->timer.get(), &QTimer::timeout, [c] { if (c->tick) c->tick(); });
+            c->interval = spec.interval;
+            if (spec.interval > 0) c->timer->start(spec.interval);
+            break;
+        }
+        case Kind::Menu: {
+            c->menu = std::make_unique<QMenu>();
+            c->menu->setTitle(qs(spec.caption));
+            for (size_t i = 0; i < spec.items.size(); ++i) {
+                QAction* a;
+                if (spec.items[i] == "-") {
+                    a = c->menu->addSeparator();
+                } else {
+                    a = c->menu->addAction(qs(spec.items[i]));
+                    a->setCheckable(true);
+                    const int index = static_cast<int>(i);
+                    QObject::connect(a, &QAction::triggered, a, [c, index] { if (c->itemClicked) c->itemClicked(index); });
+                }
+                c->actions.push_back(a);
+            }
+            break;
+        }
+        case Kind::FileDialog:
+            break;
+        }
+
+        if (w) {
+            w->setObjectName(qs(spec.name));
+            w->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height);
+            if (spec.font.pixelHeight > 0 || !spec.font.family.empty()) {
+                QFont f = w->font();
+                if (!spec.font.family.empty()) f.setFamily(qs(spec.font.family));
+                if (spec.font.pixelHeight > 0) f.setPixelSize(spec.font.pixelHeight);
+                f.setBold(spec.font.bold);
+                w->setFont(f);
+            }
+            if (spec.textColor.isSet() || spec.background.isSet()) {
+                QPalette pal = w->palette();
+                if (spec.textColor.isSet()) {
+                    pal.setColor(QPalette::WindowText, detail::toColor(spec.textColor));
+                    pal.setColor(QPalette::Text, detail::toColor(spec.textColor));
+                }
+                if (spec.background.isSet()) {
+                    pal.setColor(QPalette::Window, detail::toColor(spec.background));
+                    pal.setColor(QPalette::Base, detail::toColor(spec.background));
+                    w->setAutoFillBackground(true);
+                }
+                w->setPalette(pal);
+            }
+            // Labels speak their own text; everything else says what it is for.
+            if (!spec.accessibleName.empty()) w->setAccessibleName(qs(spec.accessibleName));
+            if (!spec.tooltip.empty()) w->setToolTip(qs(spec.tooltip));
+            w->setFocusPolicy(spec.takesFocus && spec.kind != Kind::Label ? Qt::StrongFocus : Qt::NoFocus);
+            w->setEnabled(!spec.disabled);
+            w->installEventFilter(new ControlEvents(c, w));
+            // Lists and sliders receive their mouse on an inner viewport.
+            if (auto* area = dynamic_cast<QAbstractScrollArea*>(w)) area->viewport()->installEventFilter(new ControlEvents(c, w));
+            w->setVisible(spec.visible);
+            c->widget = w;
+        }
+
+        auto control = std::make_unique<Control>(std::move(impl));
+        wimpl.byName[spec.name] = control.get();
+        wimpl.controls.push_back(std::move(control));
+    }
+}
+
+}  // namespace detail
+
+Control::Control(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+Control::~Control() = default;
+
+const std::string& Control::name() const { return d_->spec.name; }
+Kind Control::kind() const { return d_->spec.kind; }
+Window& Control::window() const { return *d_->window; }
+
+int Control::left() const { return d_->widget ? d_->widget->x() : d_->spec.rect.left; }
+int Control::top() const { return d_->widget ? d_->widget->y() : d_->spec.rect.top; }
+int Control::width() const { return d_->widget ? d_->widget->width() : d_->spec.rect.width; }
+int Control::height() const { return d_->widget ? d_->widget->height() : d_->spec.rect.height; }
+void Control::setLeft(int v) { if (d_->widget) d_->widget->move(v, d_->widget->y()); }
+void Control::setTop(int v) { if (d_->widget) d_->widget->move(d_->widget->x(), v); }
+void Control::setWidth(int v) { if (d_->widget) d_->widget->resize(v, d_->widget->height()); }
+void Control::setHeight(int v) { if (d_->widget) d_->widget->resize(d_->widget->width(), v); }
+bool Control::visible() const { return d_->visibleIntent; }
+void Control::setVisible(bool v)
+{
+    d_->visibleIntent = v;
+    if (d_->widget) d_->widget->setVisible(v);
+}
+bool Control::disabled() const { return d_->widget ? !d_->widget->isEnabled() : d_->spec.disabled; }
+void Control::setDisabled(bool v) { if (d_->widget) d_->widget->setEnabled(!v); }
+
+std::string Control::caption() const
+{
+    QWidget* w = d_->widget;
+    if (auto* l = qobject_cast<QLabel*>(w)) return ss(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return ss(b->text());
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return ss(e->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return ss(g->title());
+    return d_->spec.caption;
+}
+
+void Control::setCaption(const std::string& text)
+{
+    QWidget* w = d_->widget;
+    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(qs(text));
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(qs(text));
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(qs(text));
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(qs(text));
+    else d_->spec.caption = text;
+}
+
+bool Control::checked() const
+{
+    auto* b = qobject_cast<QAbstractButton*>(d_->widget);
+    return b && b->isChecked();
+}
+
+void Control::setChecked(bool v)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(d_->widget)) b->setChecked(v);
+}
+
+int Control::position() const
+{
+    if (auto* s = qobject_cast<QSlider*>(d_->widget)) return s->value();
+    if (auto* p = qobject_cast<QProgressBar*>(d_->widget)) return p->value();
+    return 0;
+}
+
+void Control::setPosition(int v)
+{
+    d_->settingPosition = true;
+    if (auto* s = qobject_cast<QSlider*>(d_->widget)) s->setValue(v);
+    else if (auto* p = qobject_cast<QProgressBar*>(d_->widget)) p->setValue(v);
+    d_->settingPosition = false;
+}
+
+int Control::minimum() const
+{
+    if (auto* s = qobject_cast<QSlider*>(d_->widget)) return s->minimum();
+    return d_->spec.minimum;
+}
+
+int Control::maximum() const
+{
+    if (auto* s = qobject_cast<QSlider*>(d_->widget)) return s->maximum();
+    return d_->spec.maximum;
+}
+
+int Control::interval() const { return d_->interval; }
+
+void Control::setInterval(int ms)
+{
+    if (!d_->timer) return;
+    d_->interval = ms;
+    if (ms <= 0) {
+        d_->timer->stop();
+        return;
+    }
+    if (d_->window->destroyed()) return;
+    d_->timer->start(ms);
+}
+
+namespace {
+QListWidget* listOf(const Control::Impl& c) { return qobject_cast<QListWidget*>(c.widget); }
+QListWidgetItem* makeItem(const Control::Impl& c, const std::string& text)
+{
+    auto* item = new QListWidgetItem(qs(text));
+    if (c.spec.kind == Kind::CheckedListBox) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    return item;
+}
+}  // namespace
+
+int Control::count() const
+{
+    if (auto* l = listOf(*d_)) return l->count();
+    if (auto* t = dynamic_cast<detail::TabControl*>(d_->widget.data())) return t->count();
+    if (d_->menu) return static_cast<int>(d_->actions.size());
+    return 0;
+}
+
+std::string Control::itemText(int index) const
+{
+    if (auto* l = listOf(*d_)) {
+        auto* item = l->item(index);
+        return item ? ss(item->text()) : std::string();
+    }
+    if (d_->menu && index >= 0 && index < count()) return ss(d_->actions[static_cast<size_t>(index)]->text());
+    if (auto* t = dynamic_cast<detail::TabControl*>(d_->widget.data())) return ss(t->bar()->tabText(index));
+    return {};
+}
+
+void Control::addItem(const std::string& text)
+{
+    if (auto* l = listOf(*d_)) l->addItem(makeItem(*d_, text));
+}
+
+void Control::insertItem(int index, const std::string& text)
+{
+    if (auto* l = listOf(*d_)) l->insertItem(std::clamp(index, 0, l->count()), makeItem(*d_, text));
+}
+
+void Control::removeItem(int index)
+{
+    if (auto* l = listOf(*d_)) delete l->takeItem(index);
+}
+
+void Control::clear()
+{
+    if (auto* l = listOf(*d_)) l->clear();
+}
+
+bool Control::itemChecked(int index) const
+{
+    if (auto* l = listOf(*d_)) {
+        auto* item = l->item(index);
+        return item && item->checkState() == Qt::Checked;
+    }
+    if (d_->menu && index >= 0 && index < count()) return d_->actions[static_cast<size_t>(index)]->isChecked();
+    return false;
+}
+
+void Control::setItemChecked(int index, bool v)
+{
+    if (auto* l = listOf(*d_)) {
+        if (auto* item = l->item(index)) item->setCheckState(v ? Qt::Checked : Qt::Unchecked);
+        return;
+    }
+    if (d_->menu && index >= 0 && index < count()) d_->actions[static_cast<size_t>(index)]->setChecked(v);
+}
+
+int Control::selection() const
+{
+    if (auto* l = listOf(*d_)) return l->currentRow();
+    if (auto* t = dynamic_cast<detail::TabControl*>(d_->widget.data())) return t->current();
+    return -1;
+}
+
+void Control::setSelection(int index)
+{
+    if (auto* l = listOf(*d_)) l->setCurrentRow(index);
+    else if (auto* t = dynamic_cast<detail::TabControl*>(d_->widget.data())) t->setCurrent(index);
+}
+
+std::string Control::drive() const { return d_->drive; }
+
+void Control::setDrive(const std::string& drive)
+{
+    if (auto* box = qobject_cast<QComboBox*>(d_->widget)) {
+        const int i = box->findText(qs(drive.substr(0, 2)), Qt::MatchFixedString);
+        if (i >= 0) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+    d_->drive = drive;
+}
+
+std::string Control::path() const { return d_->path; }
+
+void Control::setPath(const std::string& path)
+{
+    d_->path = path;
+    if (auto* l = listOf(*d_); l && d_->spec.kind == Kind::DirectoryBox) fillDirectoryList(l, path);
+}
+
+std::string Control::fileName() const { return d_->fileName; }
+void Control::setFileName(const std::string& name) { d_->fileName = name; }
+std::string Control::initialDirectory() const { return d_->initialDirectory; }
+void Control::setInitialDirectory(const std::string& dir) { d_->initialDirectory = dir; }
+std::string Control::title() const { return d_->spec.caption; }
+
+bool Control::open()
+{
+    FileDialogRequest request;
+    request.title = d_->spec.caption;
+    request.filter = d_->spec.filter;
+    request.defaultExtension = d_->spec.defaultExtension;
+    request.initialDirectory = d_->initialDirectory;
+    request.save = d_->spec.saveDialog;
+    request.fileName = d_->fileName;
+    if (!dialogHost().fileDialog(request)) return false;
+    d_->fileName = request.fileName;
+    return true;
+}
+
+void Control::onClicked(std::function<void()> f) { d_->clicked = std::move(f); }
+void Control::onLeftButtonDown(std::function<void(const MouseArgs&)> f) { d_->leftDown = std::move(f); }
+void Control::onLeftButtonUp(std::function<void(const MouseArgs&)> f) { d_->leftUp = std::move(f); }
+void Control::onGotFocus(std::function<void()> f) { d_->gotFocus = std::move(f); }
+void Control::onPositionChanged(std::function<void()> f) { d_->positionChanged = std::move(f); }
+void Control::onTick(std::function<void()> f) { d_->tick = std::move(f); }
+void Control::onDriveChanged(std::function<void()> f) { d_->driveChanged = std::move(f); }
+void Control::onItemSelected(std::function<void()> f) { d_->itemSelected = std::move(f); }
+void Control::onItemClicked(std::function<void(int)> f) { d_->itemClicked = std::move(f); }
+
+void Control::click()
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(d_->widget)) b->click();
+}
+
+void Control::userSetPosition(int v)
+{
+    if (auto* s = qobject_cast<QSlider*>(d_->widget)) s->setValue(v);
+}
+
+void Control::chooseItem(int index)
+{
+    if (d_->menu && index >= 0 && index < count()) d_->actions[static_cast<size_t>(index)]->trigger();
+}
+
+}  // namespace tk

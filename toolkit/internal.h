@@ -1,0 +1,58 @@
+// State behind the public Window and Control. Private to toolkit/.
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QMenu>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+#include "toolkit/widgets.h"
+
+namespace tk {
+
+struct Control::Impl {
+    Window* window = nullptr;
+    ControlSpec spec;
+    QPointer<QWidget> widget;  // null for timers, menus and file dialogs
+    std::unique_ptr<QTimer> timer;
+    std::unique_ptr<QMenu> menu;
+    std::vector<QAction*> actions;  // menu items, separators included
+    int interval = 0;
+    bool settingPosition = false;
+    bool visibleIntent = true;
+    // File dialog state.
+    std::string fileName, initialDirectory;
+    // Directory and drive boxes.
+    std::string drive, path;
+
+    std::function<void()> clicked, gotFocus, positionChanged, tick, driveChanged, itemSelected;
+    std::function<void(const MouseArgs&)> leftDown, leftUp;
+    std::function<void(int)> itemClicked;
+};
+
+struct Window::Impl {
+    WindowSpec spec;
+    QPointer<detail::FormWidget> widget;
+    std::vector<std::unique_ptr<Control>> controls;
+    std::map<std::string, Control*> byName;
+    bool destroyed = false;
+    bool firstActivationSeen = false;
+    bool visibleIntent = true;
+    BorderStyle border = BorderStyle::Normal;
+    std::function<void()> created, aboutToBeDestroyed, moved, resized, activated, firstActivated;
+    std::function<bool()> canClose;
+    std::function<void(int)> trayEvent;
+    std::vector<std::function<void()>> goneHooks;  // run once the window is destroyed
+};
+
+namespace detail {
+void buildControls(Window& window, Window::Impl& impl);
+void applyBorder(QWidget* w, BorderStyle b);
+}  // namespace detail
+
+}  // namespace tk

@@ -1,0 +1,306 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "toolkit/internal.h"
+
+namespace tk {
+
+namespace {
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// "Text (*.txt)|*.txt|All|*.*" to Qt's "Text (*.txt) (*.txt);;All (*.*)".
+QString qtFilter(const std::string& filter)
+{
+    const QStringList parts = qs(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+class SystemDialogHost : public DialogHost {
+public:
+    int messageBox(const std::string& text, int style, const std::string& title) override
+    {
+        QMessageBox box;
+        box.setWindowTitle(qs(title));
+        box.setText(qs(text));
+        switch (style & 0xF0) {
+        case 16: box.setIcon(QMessageBox::Critical); break;
+        case 48: box.setIcon(QMessageBox::Warning); break;
+        case 64: box.setIcon(QMessageBox::Information); break;
+        case 32: box.setIcon(QMessageBox::Question); break;
+        default: break;
+        }
+        QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        if ((style & 0x0F) == 1) box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(ok);
+        box.exec();
+        return box.clickedButton() == ok ? IDOK : IDCANCEL;
+    }
+
+    bool fileDialog(FileDialogRequest& r) override
+    {
+        QFileDialog dialog(nullptr, qs(r.title), qs(r.initialDirectory), qtFilter(r.filter));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(qs(r.defaultExtension));
+        if (!r.fileName.empty()) dialog.selectFile(qs(r.fileName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        r.fileName = dialog.selectedFiles().first().toStdString();
+        return true;
+    }
+
+    void runModal(Window& window) override
+    {
+        if (window.destroyed()) return;
+        QEventLoop loop;
+        if (auto& w = window.impl().widget) w->setWindowModality(Qt::ApplicationModal);
+        window.impl().goneHooks.push_back([&loop] { loop.quit(); });
+        loop.exec();
+    }
+};
+
+std::unique_ptr<DialogHost>& hostSlot()
+{
+    static std::unique_ptr<DialogHost> host;
+    return host;
+}
+
+std::optional<std::pair<int, int>> screenOverride, mouseOverride;
+std::optional<DateTime> clockOverride;
+
+struct Tray {
+    std::unique_ptr<QSystemTrayIcon> icon;
+    Window* owner = nullptr;
+};
+
+Tray& tray()
+{
+    static Tray t;
+    return t;
+}
+
+bool soundsEnabled = true;
+
+// Holds the pipeline of the sound playing now; one at a time is enough for
+// window-opening sounds.
+struct SoundPlayer {
+    GstElement* pipeline = nullptr;
+    ~SoundPlayer() { reset(); }
+    void reset()
+    {
+        if (!pipeline) return;
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        pipeline = nullptr;
+    }
+};
+
+}  // namespace
+
+void playWindowSound(const std::string& asset)
+{
+    if (!soundsEnabled) return;
+    static SoundPlayer player;
+    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr)) return;
+    player.reset();
+    const std::string path = assetPath(asset);
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    if (!uri) return;
+    player.pipeline = gst_element_factory_make("playbin", "window-sound");
+    if (!player.pipeline) {
+        g_free(uri);
+        return;
+    }
+    // Sound only: never let the player open a video sink for a wave file.
+    g_object_set(player.pipeline, "uri", uri, "flags", 0x2 /* audio */, nullptr);
+    g_free(uri);
+    gst_element_set_state(player.pipeline, GST_STATE_PLAYING);
+}
+
+void setSoundsEnabled(bool on)
+{
+    soundsEnabled = on;
+}
+
+void setDialogHost(std::unique_ptr<DialogHost> host)
+{
+    hostSlot() = std::move(host);
+}
+
+DialogHost& dialogHost()
+{
+    auto& host = hostSlot();
+    if (!host) host = std::make_unique<SystemDialogHost>();
+    return *host;
+}
+
+int messageBox(const std::string& text, int style, const std::string& title)
+{
+    return dialogHost().messageBox(text, style, title);
+}
+
+int screenWidth()
+{
+    if (screenOverride) return screenOverride->first;
+    auto* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int screenHeight()
+{
+    if (screenOverride) return screenOverride->second;
+    auto* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+int mouseX()
+{
+    return mouseOverride ? mouseOverride->first : QCursor::pos().x();
+}
+
+int mouseY()
+{
+    return mouseOverride ? mouseOverride->second : QCursor::pos().y();
+}
+
+DateTime now()
+{
+    if (clockOverride) return *clockOverride;
+    const QDateTime t = QDateTime::currentDateTime();
+    return {t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), t.time().second()};
+}
+
+void setScreenSizeOverride(std::optional<std::pair<int, int>> size) { screenOverride = size; }
+void setMousePositionOverride(std::optional<std::pair<int, int>> pos) { mouseOverride = pos; }
+void setClockOverride(std::optional<DateTime> t) { clockOverride = t; }
+
+void trayIconSet(Window& owner, const std::string& iconAsset, const std::string& tip)
+{
+    auto& t = tray();
+    if (!t.icon) {
+        t.icon = std::make_unique<QSystemTrayIcon>();
+        QObject::connect(t.icon.get(), &QSystemTrayIcon::activated, t.icon.get(),
+                         [](QSystemTrayIcon::ActivationReason reason) { simulateTrayEvent(static_cast<int>(reason)); });
+    }
+    t.owner = &owner;
+    t.icon->setIcon(iconAsset.empty() ? QIcon() : QIcon(detail::loadPixmap(iconAsset)));
+    t.icon->setToolTip(qs(tip));
+    t.icon->show();
+}
+
+void trayIconRemove()
+{
+    auto& t = tray();
+    if (t.icon) t.icon->hide();
+    t.icon.reset();
+    t.owner = nullptr;
+}
+
+bool trayIconVisible()
+{
+    return tray().icon && tray().icon->isVisible();
+}
+
+std::string trayIconTip()
+{
+    return tray().icon ? tray().icon->toolTip().toStdString() : std::string();
+}
+
+void simulateTrayEvent(int action)
+{
+    Window* owner = tray().owner;
+    if (owner && !owner->destroyed() && owner->impl().trayEvent) owner->impl().trayEvent(action);
+}
+
+void popUpMenuAtTray(Control& menu)
+{
+    QMenu* m = menu.impl().menu.get();
+    if (!m) return;
+    QPoint at = QCursor::pos();
+    if (tray().icon && tray().icon->geometry().isValid()) at = tray().icon->geometry().center();
+    m->popup(at);
+}
+
+std::string assetPath(const std::string& asset)
+{
+    static const std::string root = [] {
+        if (const char* env = std::getenv("ZELKO_ASSETS")) return std::string(env);
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
+        if (QCoreApplication::instance() && QFileInfo(beside).isDir()) return beside.toStdString();
+        return std::string(ZELKO_DEFAULT_ASSET_DIR);
+    }();
+    return root + "/" + asset;
+}
+
+std::string trim(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+std::string toLower(const std::string& s)
+{
+    std::string out = s;
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+const char* kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Label: return "label";
+    case Kind::Button: return "button";
+    case Kind::PictureButton: return "picture button";
+    case Kind::CheckBox: return "check box";
+    case Kind::EditBox: return "edit box";
+    case Kind::GroupBox: return "group box";
+    case Kind::TabControl: return "tab control";
+    case Kind::ListBox: return "list box";
+    case Kind::CheckedListBox: return "checked list box";
+    case Kind::Slider: return "slider";
+    case Kind::ProgressBar: return "progress bar";
+    case Kind::DriveBox: return "drive box";
+    case Kind::DirectoryBox: return "directory box";
+    case Kind::FileDialog: return "file dialog";
+    case Kind::Timer: return "timer";
+    case Kind::Menu: return "menu";
+    }
+    return "?";
+}
+
+const ControlSpec* WindowSpec::find(const std::string& controlName) const
+{
+    for (const auto& c : controls)
+        if (c.name == controlName) return &c;
+    return nullptr;
+}
+
+}  // namespace tk

@@ -1,0 +1,260 @@
+// The window toolkit the programs speak: forms, controls, events, timers and
+// runtime services. Programs see no Qt type; everything runs on one thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/forms.h"
+
+namespace tk {
+
+class Window;
+
+struct MouseArgs {
+    int x = 0, y = 0;  // in the control's own pixels
+    int keys = 0;      // 1 shift, 2 ctrl, 4 alt
+};
+
+// One control of a loaded window, addressed by its name.
+class Control {
+public:
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    ~Control();
+
+    const std::string& name() const;
+    Kind kind() const;
+    Window& window() const;
+
+    int left() const;
+    int top() const;
+    int width() const;
+    int height() const;
+    void setLeft(int v);
+    void setTop(int v);
+    void setWidth(int v);
+    void setHeight(int v);
+    bool visible() const;
+    void setVisible(bool v);
+    bool disabled() const;
+    void setDisabled(bool v);
+
+    std::string caption() const;  // label, button, check box, group box; edit box text
+    void setCaption(const std::string& text);
+    bool checked() const;         // check box
+    void setChecked(bool v);
+
+    // Slider and progress bar. Setting the position never raises "position changed".
+    int position() const;
+    void setPosition(int v);
+    int minimum() const;
+    int maximum() const;
+
+    // Timer: 0 stops it.
+    int interval() const;
+    void setInterval(int ms);
+
+    // List boxes, tab control (pages) and menus (items).
+    int count() const;
+    std::string itemText(int index) const;
+    void addItem(const std::string& text);
+    void insertItem(int index, const std::string& text);
+    void removeItem(int index);
+    void clear();
+    bool itemChecked(int index) const;
+    void setItemChecked(int index, bool v);
+    int selection() const;  // -1: none; tab control: current page
+    void setSelection(int index);
+
+    // Drive box ("c:"), directory box (a path).
+    std::string drive() const;
+    void setDrive(const std::string& drive);
+    std::string path() const;
+    void setPath(const std::string& path);
+
+    // File dialog.
+    std::string fileName() const;
+    void setFileName(const std::string& name);
+    std::string initialDirectory() const;
+    void setInitialDirectory(const std::string& dir);
+    std::string title() const;
+    bool open();  // true when a file was chosen
+
+    // Events.
+    void onClicked(std::function<void()> f);
+    void onLeftButtonDown(std::function<void(const MouseArgs&)> f);
+    void onLeftButtonUp(std::function<void(const MouseArgs&)> f);
+    void onGotFocus(std::function<void()> f);
+    void onPositionChanged(std::function<void()> f);  // user's moves only
+    void onTick(std::function<void()> f);
+    void onDriveChanged(std::function<void()> f);
+    void onItemSelected(std::function<void()> f);
+    void onItemClicked(std::function<void(int index)> f);  // menu items
+
+    // For tests: act as the user would, through the real widget.
+    void click();
+    void userSetPosition(int v);
+    void chooseItem(int index);  // menu item
+
+    struct Impl;
+    explicit Control(std::unique_ptr<Impl> impl);
+    Impl& impl() const { return *d_; }
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+class Window {
+public:
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window();
+
+    const std::string& name() const;
+    const WindowSpec& spec() const;
+    Control& control(const std::string& name) const;  // aborts on an unknown name: a form error
+    Control* findControl(const std::string& name) const;
+    std::vector<Control*> controls() const;
+    bool destroyed() const;
+
+    int left() const;
+    int top() const;
+    int width() const;
+    int height() const;
+    void setLeft(int v);
+    void setTop(int v);
+    void setWidth(int v);
+    void setHeight(int v);
+    int clientWidth() const;
+    int clientHeight() const;
+    bool visible() const;
+    void setVisible(bool v);
+    std::string title() const;
+    void setTitle(const std::string& t);
+    BorderStyle borderStyle() const;
+    void setBorderStyle(BorderStyle b);
+    WindowState windowState() const;
+    void setWindowState(WindowState s);
+    std::uintptr_t handle() const;  // the native window id; 0 on platforms without one
+
+    // Events. Bind them in the binder passed to loadWindow so that "created" is seen.
+    void onCreated(std::function<void()> f);
+    void onCanClose(std::function<bool()> f);  // false keeps the window
+    void onAboutToBeDestroyed(std::function<void()> f);
+    void onMoved(std::function<void()> f);
+    void onResized(std::function<void()> f);
+    void onActivated(std::function<void()> f);
+    void onFirstActivated(std::function<void()> f);
+    void onTrayEvent(std::function<void(int action)> f);
+
+    // A close request as the system makes it (Alt+F4, the title bar's close box).
+    void requestClose();
+
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    Impl& impl() const { return *d_; }
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+using Binder = std::function<void(Window&)>;
+
+// Loads a window from its form. The binder runs before "created" fires.
+// A modal load returns after the window has been destroyed (it then yields null).
+Window* loadWindow(const WindowSpec& spec, const Binder& bind = {}, Window* owner = nullptr,
+                   bool modal = false);
+// Not a close request: "can close" is not asked; "about to be destroyed" runs.
+void destroyWindow(Window* window);
+// Every window loaded and not yet destroyed, by name; null if none.
+Window* findWindow(const std::string& name);
+
+void setFocus(Window& window);
+void setFocus(Control& control);
+void bringToFront(Window& window);
+void processPendingEvents();
+
+// The program's frame: set up, then run the message loop until the start-up
+// window is destroyed; the exit routine runs at the end.
+class Application {
+public:
+    Application(int& argc, char** argv);
+    ~Application();
+    void registerExitRoutine(std::function<void()> f);
+    // Runs the message loop until `startup` has been destroyed.
+    int run(Window* startup);
+    // Ends the program: runs the exit routine, then exits the process.
+    [[noreturn]] void exit(int code);
+    std::vector<std::string> arguments() const;
+
+private:
+    std::function<void()> exitRoutine_;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// Message boxes, modal windows and file dialogs go through one replaceable host.
+enum MessageBoxStyle { MbErrorOk = 16, MbWarningOkCancel = 49, MbInfoOk = 64, MbInfoOkCancel = 65 };
+constexpr int IDOK = 0;
+constexpr int IDCANCEL = 1;
+
+struct FileDialogRequest {
+    std::string title;
+    std::string filter;
+    std::string defaultExtension;
+    std::string initialDirectory;
+    bool save = false;
+    std::string fileName;  // in: the proposed name; out: the chosen path
+};
+
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+    virtual int messageBox(const std::string& text, int style, const std::string& title) = 0;
+    virtual bool fileDialog(FileDialogRequest& request) = 0;
+    // Runs a modal window until it is destroyed.
+    virtual void runModal(Window& window) = 0;
+};
+void setDialogHost(std::unique_ptr<DialogHost> host);  // null restores the system's
+DialogHost& dialogHost();
+
+int messageBox(const std::string& text, int style, const std::string& title);
+
+// Screen, mouse and clock; tests may pin them.
+int screenWidth();
+int screenHeight();
+int mouseX();
+int mouseY();
+struct DateTime {
+    int year, month, day, hour, minute, second;
+};
+DateTime now();
+void setScreenSizeOverride(std::optional<std::pair<int, int>> size);
+void setMousePositionOverride(std::optional<std::pair<int, int>> pos);
+void setClockOverride(std::optional<DateTime> t);
+
+// Notification area.
+void trayIconSet(Window& owner, const std::string& iconAsset, const std::string& tip);
+void trayIconRemove();
+bool trayIconVisible();
+std::string trayIconTip();
+void popUpMenuAtTray(Control& menu);
+// For tests: what the tray would report for a mouse action.
+void simulateTrayEvent(int action);
+
+// Sounds that windows play when they open; off in tests.
+void setSoundsEnabled(bool on);
+
+// The folder the asset names are relative to.
+std::string assetPath(const std::string& asset);
+
+// Text helpers for GBK byte counts and the like.
+std::string trim(const std::string& s);
+std::string toLower(const std::string& s);
+
+}  // namespace tk

@@ -1,0 +1,213 @@
+#include "toolkit/widgets.h"
+
+#include <QCloseEvent>
+#include <QEnterEvent>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionTab>
+
+#include "toolkit/toolkit.h"
+
+namespace tk::detail {
+
+QPixmap loadPixmap(const std::string& asset)
+{
+    if (asset.empty()) return {};
+    // Several controls share pictures; decode each file once.
+    static QHash<QString, QPixmap> cache;
+    const QString path = QString::fromStdString(assetPath(asset));
+    auto it = cache.find(path);
+    if (it != cache.end()) return *it;
+    QPixmap pixmap(path);
+    if (pixmap.isNull()) qWarning("missing picture %s", qPrintable(path));
+    cache.insert(path, pixmap);
+    return pixmap;
+}
+
+QColor toColor(const Rgb& rgb)
+{
+    return rgb.isSet() ? QColor(rgb.r, rgb.g, rgb.b) : QColor();
+}
+
+FormWidget::FormWidget(const WindowSpec& spec)
+    : picture_(loadPixmap(spec.picture)), draggable_(spec.draggable)
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+    if (spec.background.isSet()) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, toColor(spec.background));
+        setPalette(pal);
+        setAutoFillBackground(true);
+    }
+}
+
+void FormWidget::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture_);
+}
+
+void FormWidget::closeEvent(QCloseEvent* e)
+{
+    if (destroying) {
+        e->accept();
+        return;
+    }
+    // The window goes through the toolkit's destroy, never Qt's own close.
+    e->ignore();
+    if (canClose && !canClose()) return;
+    if (auto* w = property("tkWindow").value<void*>()) destroyWindow(static_cast<Window*>(w));
+}
+
+void FormWidget::moveEvent(QMoveEvent*)
+{
+    if (moved) moved();
+}
+
+void FormWidget::resizeEvent(QResizeEvent*)
+{
+    if (resized) resized();
+}
+
+void FormWidget::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && activated) activated();
+    QWidget::changeEvent(e);
+}
+
+void FormWidget::mousePressEvent(QMouseEvent* e)
+{
+    if (draggable_ && e->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+        e->accept();
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void FormWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
+        move(e->globalPosition().toPoint() - dragOffset_);
+        e->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+void FormWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    dragging_ = false;
+    QWidget::mouseReleaseEvent(e);
+}
+
+PictureButton::PictureButton(const Images& images, QWidget* parent)
+    : QAbstractButton(parent),
+      normal_(loadPixmap(images.normal)),
+      hover_(loadPixmap(images.hover.empty() ? images.normal : images.hover)),
+      pressed_(loadPixmap(images.pressed.empty() ? images.normal : images.pressed))
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize PictureButton::sizeHint() const
+{
+    return normal_.size();
+}
+
+void PictureButton::paintEvent(QPaintEvent*)
+{
+    const QPixmap& pm = isDown() ? pressed_ : (hovered_ ? hover_ : normal_);
+    QPainter p(this);
+    if (!isEnabled()) p.setOpacity(0.5);
+    p.drawPixmap((width() - pm.width()) / 2, (height() - pm.height()) / 2, pm);
+    if (hasFocus()) {
+        // Keyboard users need to see where they are.
+        p.setPen(QPen(QColor(140, 245, 255, 160), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void PictureButton::enterEvent(QEnterEvent* e)
+{
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void PictureButton::leaveEvent(QEvent* e)
+{
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+SkinLabel::SkinLabel(const std::string& picture, QWidget* parent)
+    : QLabel(parent), picture_(loadPixmap(picture))
+{
+}
+
+void SkinLabel::paintEvent(QPaintEvent* e)
+{
+    if (!picture_.isNull()) {
+        QPainter p(this);
+        p.drawPixmap(0, 0, picture_);
+    }
+    QLabel::paintEvent(e);
+}
+
+TabControl::TabControl(const std::vector<std::string>& pages, QWidget* parent)
+    : QWidget(parent), bar_(new QTabBar(this))
+{
+    bar_->setDrawBase(false);
+    bar_->setExpanding(false);
+    for (const auto& name : pages) {
+        bar_->addTab(QString::fromStdString(name));
+        auto* page = new QWidget(this);
+        page->setAccessibleName(QString::fromStdString(name));
+        pages_.push_back(page);
+    }
+    QObject::connect(bar_, &QTabBar::currentChanged, this, [this](int i) { setCurrent(i); });
+    setCurrent(0);
+}
+
+QWidget* TabControl::page(int index) const
+{
+    return index >= 0 && index < count() ? pages_[static_cast<size_t>(index)] : nullptr;
+}
+
+int TabControl::current() const
+{
+    return bar_->currentIndex();
+}
+
+void TabControl::setCurrent(int index)
+{
+    if (index < 0 || index >= count()) return;
+    if (bar_->currentIndex() != index) bar_->setCurrentIndex(index);
+    for (int i = 0; i < count(); ++i) pages_[static_cast<size_t>(i)]->setVisible(i == index);
+    bar_->raise();
+}
+
+void TabControl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const int top = bar_->height() - 1;
+    QStyleOptionTabWidgetFrame opt;
+    opt.initFrom(this);
+    opt.rect = QRect(0, top, width(), height() - top);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opt, &p, this);
+}
+
+void TabControl::resizeEvent(QResizeEvent*)
+{
+    bar_->setGeometry(0, 0, std::min(width(), bar_->sizeHint().width()), bar_->sizeHint().height());
+    for (auto* page : pages_) page->setGeometry(0, 0, width(), height());
+    bar_->raise();
+}
+
+}  // namespace tk::detail

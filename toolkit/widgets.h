@@ -1,0 +1,95 @@
+// The Qt widgets behind the toolkit's controls. Private to toolkit/.
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QTabBar>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "toolkit/forms.h"
+
+namespace tk::detail {
+
+QPixmap loadPixmap(const std::string& asset);
+QColor toColor(const Rgb& rgb);
+
+// A top-level window painted by its background colour and picture.
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(const WindowSpec& spec);
+
+    std::function<bool()> canClose;  // false keeps the window
+    std::function<void()> moved, resized, activated;
+    bool destroying = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QPixmap picture_;
+    bool draggable_ = false;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+// Shows its normal, hover and pressed images centred and unscaled.
+class PictureButton : public QAbstractButton {
+public:
+    PictureButton(const Images& images, QWidget* parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QPixmap normal_, hover_, pressed_;
+    bool hovered_ = false;
+};
+
+// A label drawn over an optional background picture (from its top-left corner).
+class SkinLabel : public QLabel {
+public:
+    SkinLabel(const std::string& picture, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QPixmap picture_;
+};
+
+// Tab pages share the control's whole area; child positions count from the
+// control's own top-left corner, tab strip included.
+class TabControl : public QWidget {
+public:
+    TabControl(const std::vector<std::string>& pages, QWidget* parent);
+    QWidget* page(int index) const;
+    int current() const;
+    void setCurrent(int index);
+    QTabBar* bar() const { return bar_; }
+    int count() const { return static_cast<int>(pages_.size()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QTabBar* bar_;
+    std::vector<QWidget*> pages_;
+};
+
+}  // namespace tk::detail

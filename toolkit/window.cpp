@@ -1,0 +1,352 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "toolkit/internal.h"
+
+namespace tk {
+
+namespace {
+
+struct Registry {
+    std::vector<std::unique_ptr<Window>> windows;  // destroyed ones stay until exit: no dangling handles
+    int loadDepth = 0;
+    std::vector<Window*> pendingShow;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+void showWindow(Window& w)
+{
+    auto& d = w.impl();
+    if (d.destroyed || !d.widget || !d.visibleIntent) return;
+    d.widget->show();
+    d.widget->raise();
+    // Without a window manager nobody activates a new window; do it ourselves.
+    d.widget->activateWindow();
+}
+
+}  // namespace
+
+void playWindowSound(const std::string& asset);  // sound.cpp
+
+Window::Window(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+Window::~Window() = default;
+
+const std::string& Window::name() const { return d_->spec.name; }
+const WindowSpec& Window::spec() const { return d_->spec; }
+
+Control* Window::findControl(const std::string& name) const
+{
+    auto it = d_->byName.find(name);
+    return it == d_->byName.end() ? nullptr : it->second;
+}
+
+Control& Window::control(const std::string& name) const
+{
+    Control* c = findControl(name);
+    if (!c) {
+        std::fprintf(stderr, "window %s has no control %s\n", d_->spec.name.c_str(), name.c_str());
+        std::abort();
+    }
+    return *c;
+}
+
+std::vector<Control*> Window::controls() const
+{
+    std::vector<Control*> out;
+    for (auto& c : d_->controls) out.push_back(c.get());
+    return out;
+}
+
+bool Window::destroyed() const { return d_->destroyed; }
+
+int Window::left() const { return d_->widget ? d_->widget->frameGeometry().x() : d_->spec.rect.left; }
+int Window::top() const { return d_->widget ? d_->widget->frameGeometry().y() : d_->spec.rect.top; }
+int Window::width() const { return d_->widget ? d_->widget->frameGeometry().width() : d_->spec.rect.width; }
+int Window::height() const { return d_->widget ? d_->widget->frameGeometry().height() : d_->spec.rect.height; }
+
+void Window::setLeft(int v) { if (d_->widget) d_->widget->move(v, top()); }
+void Window::setTop(int v) { if (d_->widget) d_->widget->move(left(), v); }
+
+// Width and height are the outer size; the frame, if any, comes off the client area.
+void Window::setWidth(int v)
+{
+    if (!d_->widget) return;
+    const int frame = d_->widget->frameGeometry().width() - d_->widget->width();
+    d_->widget->resize(std::max(0, v - frame), d_->widget->height());
+}
+
+void Window::setHeight(int v)
+{
+    if (!d_->widget) return;
+    const int frame = d_->widget->frameGeometry().height() - d_->widget->height();
+    d_->widget->resize(d_->widget->width(), std::max(0, v - frame));
+}
+
+int Window::clientWidth() const { return d_->widget ? d_->widget->width() : 0; }
+int Window::clientHeight() const { return d_->widget ? d_->widget->height() : 0; }
+bool Window::visible() const { return !d_->destroyed && d_->visibleIntent; }
+
+void Window::setVisible(bool v)
+{
+    d_->visibleIntent = v;
+    if (!d_->widget || d_->destroyed) return;
+    if (!v) {
+        d_->widget->hide();
+        return;
+    }
+    if (registry().loadDepth > 0) {
+        registry().pendingShow.push_back(this);
+        return;
+    }
+    showWindow(*this);
+}
+
+std::string Window::title() const { return d_->widget ? d_->widget->windowTitle().toStdString() : d_->spec.title; }
+void Window::setTitle(const std::string& t) { if (d_->widget) d_->widget->setWindowTitle(qs(t)); }
+BorderStyle Window::borderStyle() const { return d_->border; }
+
+void Window::setBorderStyle(BorderStyle b)
+{
+    d_->border = b;
+    if (d_->widget) detail::applyBorder(d_->widget, b);
+}
+
+WindowState Window::windowState() const
+{
+    if (!d_->widget) return WindowState::Normal;
+    const auto s = d_->widget->windowState();
+    if (s & Qt::WindowMinimized) return WindowState::Minimised;
+    if (s & Qt::WindowMaximized) return WindowState::Maximised;
+    return WindowState::Normal;
+}
+
+void Window::setWindowState(WindowState s)
+{
+    if (!d_->widget) return;
+    switch (s) {
+    case WindowState::Normal:
+        d_->widget->setWindowState(Qt::WindowNoState);
+        break;
+    case WindowState::Minimised:
+        d_->widget->setWindowState((d_->widget->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+        break;
+    case WindowState::Maximised:
+        d_->widget->setWindowState(Qt::WindowMaximized);
+        break;
+    }
+}
+
+std::uintptr_t Window::handle() const
+{
+    if (!d_->widget || QGuiApplication::platformName() == QLatin1String("offscreen")) return 0;
+    return static_cast<std::uintptr_t>(d_->widget->winId());
+}
+
+void Window::onCreated(std::function<void()> f) { d_->created = std::move(f); }
+void Window::onCanClose(std::function<bool()> f) { d_->canClose = std::move(f); }
+void Window::onAboutToBeDestroyed(std::function<void()> f) { d_->aboutToBeDestroyed = std::move(f); }
+void Window::onMoved(std::function<void()> f) { d_->moved = std::move(f); }
+void Window::onResized(std::function<void()> f) { d_->resized = std::move(f); }
+void Window::onActivated(std::function<void()> f) { d_->activated = std::move(f); }
+void Window::onFirstActivated(std::function<void()> f) { d_->firstActivated = std::move(f); }
+void Window::onTrayEvent(std::function<void(int)> f) { d_->trayEvent = std::move(f); }
+
+void Window::requestClose()
+{
+    if (d_->widget && !d_->destroyed) d_->widget->close();
+}
+
+Window* loadWindow(const WindowSpec& spec, const Binder& bind, Window* owner, bool modal)
+{
+    auto& reg = registry();
+    auto impl = std::make_unique<Window::Impl>();
+    impl->spec = spec;
+    impl->border = spec.border;
+    impl->visibleIntent = spec.visible;
+    auto* widget = new detail::FormWidget(spec);
+    impl->widget = widget;
+    widget->setObjectName(qs(spec.name));
+    widget->setWindowTitle(qs(spec.title));
+    widget->setAccessibleName(qs(spec.title));
+    detail::applyBorder(widget, spec.border);
+    if (owner && owner->impl().widget) widget->setProperty("tkOwner", QVariant::fromValue<void*>(owner));
+    if (!spec.icon.empty()) widget->setWindowIcon(QIcon(detail::loadPixmap(spec.icon)));
+    widget->move(spec.rect.left, spec.rect.top);
+    widget->resize(spec.rect.width, spec.rect.height);
+
+    auto window = std::make_unique<Window>(std::move(impl));
+    Window* w = window.get();
+    reg.windows.push_back(std::move(window));
+    widget->setProperty("tkWindow", QVariant::fromValue<void*>(w));
+
+    auto& d = w->impl();
+    detail::buildControls(*w, d);
+    widget->canClose = [w] { return !w->impl().canClose || w->impl().canClose(); };
+    widget->moved = [w] { if (w->impl().moved) w->impl().moved(); };
+    widget->resized = [w] { if (w->impl().resized) w->impl().resized(); };
+    widget->activated = [w] {
+        auto& wd = w->impl();
+        if (wd.activated) wd.activated();
+        if (!wd.firstActivationSeen && !wd.destroyed) {
+            wd.firstActivationSeen = true;
+            if (wd.firstActivated) wd.firstActivated();
+        }
+    };
+
+    if (bind) bind(*w);
+    // Windows loaded inside a created handler show only once the outermost load ends,
+    // so a window hidden right after its load never flashes on screen.
+    ++reg.loadDepth;
+    if (d.created) d.created();
+    --reg.loadDepth;
+    if (d.destroyed) return modal ? nullptr : w;
+    reg.pendingShow.push_back(w);
+    if (reg.loadDepth == 0) {
+        auto pending = std::move(reg.pendingShow);
+        reg.pendingShow.clear();
+        for (Window* p : pending) showWindow(*p);
+    }
+    if (!d.spec.sound.empty() && d.visibleIntent) playWindowSound(d.spec.sound);
+
+    if (modal) {
+        dialogHost().runModal(*w);
+        return nullptr;
+    }
+    return w;
+}
+
+void destroyWindow(Window* window)
+{
+    if (!window || window->destroyed()) return;
+    auto& d = window->impl();
+    // Mark first: a handler below that destroys this window again is a no-op.
+    d.destroyed = true;
+    if (d.aboutToBeDestroyed) d.aboutToBeDestroyed();
+    for (auto& c : d.controls) {
+        if (c->impl().timer) c->impl().timer->stop();
+        c->impl().clicked = nullptr;
+        c->impl().tick = nullptr;
+    }
+    if (d.widget) {
+        d.widget->destroying = true;
+        d.widget->hide();
+        d.widget->deleteLater();
+    }
+    auto hooks = std::move(d.goneHooks);
+    for (auto& hook : hooks) hook();
+}
+
+Window* findWindow(const std::string& name)
+{
+    for (auto& w : registry().windows)
+        if (!w->destroyed() && w->name() == name) return w.get();
+    return nullptr;
+}
+
+void setFocus(Window& window)
+{
+    if (window.impl().widget) {
+        window.impl().widget->activateWindow();
+        window.impl().widget->setFocus();
+    }
+}
+
+void setFocus(Control& control)
+{
+    if (control.impl().widget) control.impl().widget->setFocus();
+}
+
+void bringToFront(Window& window)
+{
+    if (auto& w = window.impl().widget) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void processPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// ---- application ----
+
+struct Application::Impl {
+    std::unique_ptr<QApplication> app;
+};
+
+namespace {
+void installFontAliases()
+{
+    // The forms name the classic Chinese faces; map them onto the installed WenQuanYi ones.
+    QFont::insertSubstitutions(QStringLiteral("黑体"), {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei")});
+    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei")});
+    QFont::insertSubstitutions(QStringLiteral("新宋体"), {QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("WenQuanYi Zen Hei")});
+}
+}  // namespace
+
+Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
+{
+    if (!QCoreApplication::instance()) d_->app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    installFontAliases();
+    if (std::getenv("ZELKO_NO_SOUND")) setSoundsEnabled(false);
+}
+
+Application::~Application() = default;
+
+void Application::registerExitRoutine(std::function<void()> f) { exitRoutine_ = std::move(f); }
+
+int Application::run(Window* startup)
+{
+    if (startup && !startup->destroyed()) {
+        QEventLoop loop;
+        startup->impl().goneHooks.push_back([&loop] { loop.quit(); });
+        loop.exec();
+    }
+    if (exitRoutine_) {
+        auto routine = std::move(exitRoutine_);
+        exitRoutine_ = nullptr;
+        routine();
+    }
+    return 0;
+}
+
+void Application::exit(int code)
+{
+    if (exitRoutine_) {
+        auto routine = std::move(exitRoutine_);
+        exitRoutine_ = nullptr;
+        routine();
+    }
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+std::vector<std::string> Application::arguments() const
+{
+    std::vector<std::string> out;
+    for (const auto& a : QCoreApplication::arguments()) out.push_back(a.toStdString());
+    return out;
+}
+
+}  // namespace tk
