@@ -1,0 +1,83 @@
+#include "player/shell.h"
+
+#include "platform/media.h"
+#include "player/forms.h"
+#include "player/state.h"
+#include "player/volume.h"
+
+namespace zelvora {
+
+namespace {
+tk::Window* video = nullptr;
+tk::Window* playlist = nullptr;
+}  // namespace
+
+PlayerState& state()
+{
+    static PlayerState s;
+    return s;
+}
+
+tk::Window* videoWindow() { return video; }
+tk::Window* playlistWindow() { return playlist; }
+
+void bindMainWindow(tk::Window& main)
+{
+    main.onCreated([&main] {
+        auto& s = state();
+        video = tk::loadWindow(videoWindowForm());
+        main.control("滑块条2").setPosition(sliderFromVolume(getVolume()));
+        video->setVisible(false);
+        playlist = tk::loadWindow(playlistWindowForm());
+        playlist->setVisible(false);
+        s.lastMciResult = 1;
+        tk::trayIconSet(main, mainWindowForm().icon, "Zelvora系统功能");
+        main.control("托盘菜单").setItemChecked(0, true);
+    });
+
+    main.onCanClose([&main] {
+        if (state().isPlaying == 1) {
+            // Playback goes on; the player stays in the tray.
+            main.setWindowState(tk::WindowState::Minimised);
+            return false;
+        }
+        return true;
+    });
+
+    main.onAboutToBeDestroyed([] {
+        state().lastMciResult = platform::mciSendString("close all", nullptr, 0, 0);
+        tk::destroyWindow(video);
+        tk::destroyWindow(playlist);
+        tk::trayIconRemove();
+    });
+
+    bindVolume(main);
+}
+
+void exitRoutine()
+{
+    // Keeps the mixer handle: it is released with the process.
+    auto& s = state();
+    const auto mixer = s.mixerHandle;
+    s = PlayerState{};
+    s.mixerHandle = mixer;
+}
+
+tk::Window* startPlayer(tk::Application& app)
+{
+    state().startupFiles = {std::string()};
+    app.registerExitRoutine(exitRoutine);
+    if (!openVolumeMixer()) return nullptr;
+    return tk::loadWindow(mainWindowForm(), bindMainWindow);
+}
+
+int runPlayer(int argc, char** argv)
+{
+    tk::Application app(argc, argv);
+    tk::Window* main = startPlayer(app);
+    if (!main) app.exit(0);
+    app.run(main);
+    return 0;
+}
+
+}  // namespace zelvora

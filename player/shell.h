@@ -1,0 +1,21 @@
+// Start-up, the main window's own events, and shutdown.
+#pragma once
+
+#include "toolkit/toolkit.h"
+
+namespace zelvora {
+
+// Entry steps up to loading the main window. Null when there is no mixer: the
+// user has been told, nothing was loaded, and the program must end with 0.
+tk::Window* startPlayer(tk::Application& app);
+
+// The whole program: start, run the message loop, exit.
+int runPlayer(int argc, char** argv);
+
+void bindMainWindow(tk::Window& main);
+void exitRoutine();
+
+tk::Window* videoWindow();
+tk::Window* playlistWindow();
+
+}  // namespace zelvora

@@ -1,0 +1,37 @@
+// The player's program-wide values, under the names the handlers use.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/mixer.h"
+
+namespace zelvora {
+
+struct PlayerState {
+    int lastMciResult = 0;
+    int isPlaying = 0;
+    std::string currentFile;
+    std::string fileExtension;
+    std::string deviceType;
+    std::string lengthFrames;
+    std::string lengthMs;
+    std::string positionReply;
+    int positionSeconds = 0;
+    std::string destinationReply;
+    std::string destinationWidth;
+    std::string destinationHeight;
+    int savedVideoWidth = 0;
+    int savedVideoHeight = 0;
+    int savedVideoLeft = 0;
+    int savedVideoTop = 0;
+    int lastMouseX = 0;
+    int lastMouseY = 0;
+    platform::MixerHandle mixerHandle = 0;
+    platform::MixerControl volumeControl{};
+    std::vector<std::string> startupFiles;
+};
+
+PlayerState& state();
+
+}  // namespace zelvora
