@@ -1,0 +1,73 @@
+#include "tests/support/doubles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace zelko::testing {
+
+int ScriptedDialogHost::messageBox(const std::string& text, int style, const std::string& title)
+{
+    messages.push_back({text, style, title});
+    if (answers.empty()) return tk::IDOK;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+bool ScriptedDialogHost::fileDialog(tk::FileDialogRequest& request)
+{
+    fileRequests.push_back(request);
+    if (files.empty()) return false;
+    std::string f = files.front();
+    files.pop_front();
+    if (f.empty()) return false;
+    request.fileName = f;
+    return true;
+}
+
+void ScriptedDialogHost::runModal(tk::Window& window)
+{
+    modalWindows.push_back(window.name());
+}
+
+ScriptedDialogHost& installScriptedDialogs()
+{
+    auto host = std::make_unique<ScriptedDialogHost>();
+    auto& ref = *host;
+    tk::setDialogHost(std::move(host));
+    return ref;
+}
+
+int RecordingMediaEngine::send(std::string_view command, std::string& reply)
+{
+    commands.emplace_back(command);
+    for (const auto& rule : rules) {
+        if (command.substr(0, rule.prefix.size()) == rule.prefix) {
+            reply = rule.reply;
+            return rule.code;
+        }
+    }
+    reply.clear();
+    return 0;
+}
+
+RecordingMediaEngine& installRecordingMedia()
+{
+    auto engine = std::make_unique<RecordingMediaEngine>();
+    auto& ref = *engine;
+    platform::setMediaEngine(std::move(engine));
+    return ref;
+}
+
+void pumpEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+}  // namespace zelko::testing

@@ -1,0 +1,58 @@
+// Doubles shared by the behaviour tests.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/media.h"
+#include "toolkit/toolkit.h"
+
+namespace zelko::testing {
+
+struct ShownMessage {
+    std::string text;
+    int style;
+    std::string title;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+// Answers message boxes and file dialogs from a script; records what was asked.
+class ScriptedDialogHost : public tk::DialogHost {
+public:
+    std::vector<ShownMessage> messages;
+    std::deque<int> answers;              // message box results; OK when empty
+    std::deque<std::string> files;        // file dialog results; "" cancels; cancel when empty
+    std::vector<tk::FileDialogRequest> fileRequests;
+    std::vector<std::string> modalWindows;
+
+    int messageBox(const std::string& text, int style, const std::string& title) override;
+    bool fileDialog(tk::FileDialogRequest& request) override;
+    void runModal(tk::Window& window) override;
+};
+
+// Installs a fresh scripted host and hands back a pointer to it.
+ScriptedDialogHost& installScriptedDialogs();
+
+// Records every command; answers from a script of (prefix, code, reply) rules.
+class RecordingMediaEngine : public platform::MediaEngine {
+public:
+    struct Rule {
+        std::string prefix;
+        int code;
+        std::string reply;
+    };
+    std::vector<std::string> commands;
+    std::vector<Rule> rules;
+    int send(std::string_view command, std::string& reply) override;
+};
+
+RecordingMediaEngine& installRecordingMedia();
+
+// The application object the test main set up.
+tk::Application& testApp();
+
+// Runs the event loop for `ms` milliseconds.
+void pumpEvents(int ms);
+
+}  // namespace zelko::testing

@@ -1,0 +1,29 @@
+// Behaviour tests drive real widgets: on Qt's offscreen platform unless the
+// environment asks for a display (the integration runs under Xvfb).
+#include <QApplication>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/doubles.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+tk::Application* theApp = nullptr;
+}
+
+tk::Application& zelko::testing::testApp()
+{
+    return *theApp;
+}
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    tk::Application app(argc, argv);
+    theApp = &app;
+    tk::setSoundsEnabled(false);
+    return RUN_ALL_TESTS();
+}

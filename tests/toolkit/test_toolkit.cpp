@@ -1,0 +1,262 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/doubles.h"
+#include "toolkit/toolkit.h"
+
+using namespace tk;
+using zelko::testing::pumpEvents;
+
+namespace {
+
+WindowSpec sampleForm()
+{
+    return WindowSpec{
+        .name = "样本",
+        .title = "Sample",
+        .rect = {40, 60, 300, 200},
+        .border = BorderStyle::None,
+        .background = {10, 20, 30},
+        .draggable = true,
+        .controls = {
+            {.kind = Kind::Label, .name = "标签1", .rect = {5, 5, 80, 20}, .caption = "你好"},
+            {.kind = Kind::Slider, .name = "滑块", .rect = {5, 30, 150, 24}, .accessibleName = "音量",
+             .minimum = 0, .maximum = 100, .position = 10},
+            {.kind = Kind::Timer, .name = "时钟", .interval = 0},
+            {.kind = Kind::TabControl, .name = "选择夹", .rect = {10, 60, 200, 120}, .items = {"一", "二"}},
+            {.kind = Kind::Button, .name = "按钮", .rect = {2, 21, 60, 24}, .parent = "选择夹", .page = 1,
+             .caption = "确定"},
+            {.kind = Kind::GroupBox, .name = "分组", .rect = {220, 60, 70, 100}, .caption = "组"},
+            {.kind = Kind::CheckedListBox, .name = "列表", .rect = {6, 12, 60, 80}, .parent = "分组",
+             .accessibleName = "列表"},
+            {.kind = Kind::Menu, .name = "菜单", .items = {"甲", "-", "乙"}},
+        },
+    };
+}
+
+QWidget* widgetOf(const std::string& name)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QString::fromStdString(name)) return w;
+    return nullptr;
+}
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override { dialogs = &zelko::testing::installScriptedDialogs(); }
+    void TearDown() override
+    {
+        if (window) destroyWindow(window);
+        setMousePositionOverride(std::nullopt);
+        setScreenSizeOverride(std::nullopt);
+        setClockOverride(std::nullopt);
+    }
+    zelko::testing::ScriptedDialogHost* dialogs = nullptr;
+    Window* window = nullptr;
+};
+
+TEST_F(ToolkitTest, DestroyIsNotACloseRequestAndRefusingACloseKeepsTheWindow)
+{
+    int asked = 0, destroyedSeen = 0;
+    bool allow = false;
+    window = loadWindow(sampleForm(), [&](Window& w) {
+        w.onCanClose([&] { ++asked; return allow; });
+        w.onAboutToBeDestroyed([&] { ++destroyedSeen; });
+    });
+    window->requestClose();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(window->destroyed());
+    EXPECT_TRUE(window->visible());
+
+    allow = true;
+    window->requestClose();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(window->destroyed());
+    EXPECT_EQ(destroyedSeen, 1);
+
+    Window* other = loadWindow(sampleForm(), [&](Window& w) {
+        w.onCanClose([&] { ++asked; return false; });
+        w.onAboutToBeDestroyed([&] { ++destroyedSeen; });
+    });
+    destroyWindow(other);
+    destroyWindow(other);  // a second destroy is harmless
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(destroyedSeen, 2);
+    EXPECT_EQ(findWindow("样本"), nullptr);
+}
+
+TEST_F(ToolkitTest, TimerIntervalZeroStopsIt)
+{
+    int ticks = 0;
+    window = loadWindow(sampleForm(), [&](Window& w) { w.control("时钟").onTick([&] { ++ticks; }); });
+    Control& timer = window->control("时钟");
+    pumpEvents(60);
+    EXPECT_EQ(ticks, 0) << "a timer declared with interval 0 must not run";
+    timer.setInterval(10);
+    pumpEvents(80);
+    EXPECT_GE(ticks, 3);
+    timer.setInterval(0);
+    const int seen = ticks;
+    pumpEvents(60);
+    EXPECT_EQ(ticks, seen);
+    EXPECT_EQ(timer.interval(), 0);
+}
+
+TEST_F(ToolkitTest, SliderReportsOnlyTheUsersMoves)
+{
+    int changes = 0;
+    window = loadWindow(sampleForm(), [&](Window& w) { w.control("滑块").onPositionChanged([&] { ++changes; }); });
+    Control& slider = window->control("滑块");
+    slider.setPosition(50);
+    EXPECT_EQ(slider.position(), 50);
+    EXPECT_EQ(changes, 0);
+    slider.userSetPosition(70);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(slider.position(), 70);
+}
+
+TEST_F(ToolkitTest, MessageBoxesGoThroughTheHost)
+{
+    dialogs->answers = {IDCANCEL};
+    EXPECT_EQ(messageBox("确定删除吗?", MbWarningOkCancel, "警告"), IDCANCEL);
+    EXPECT_EQ(messageBox("完成", MbInfoOk, "提示"), IDOK);
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(dialogs->messages[0], (zelko::testing::ShownMessage{"确定删除吗?", 49, "警告"}));
+    EXPECT_EQ(dialogs->messages[1].style, 64);
+}
+
+TEST_F(ToolkitTest, FormsPlaceControlsInTheirParentsArea)
+{
+    window = loadWindow(sampleForm());
+    EXPECT_EQ(window->left(), 40);
+    EXPECT_EQ(window->top(), 60);
+    EXPECT_EQ(window->width(), 300);
+    EXPECT_EQ(window->height(), 200);
+    QWidget* tab = widgetOf("选择夹");
+    QWidget* button = widgetOf("按钮");
+    ASSERT_TRUE(tab && button);
+    // A tab page's controls count from the tab control's own corner.
+    EXPECT_EQ(button->mapTo(tab, QPoint(0, 0)), QPoint(2, 21));
+    QWidget* group = widgetOf("分组");
+    QWidget* list = widgetOf("列表");
+    EXPECT_EQ(list->mapTo(group, QPoint(0, 0)), QPoint(6, 12));
+    // Only the current page's controls are visible.
+    EXPECT_FALSE(button->isVisibleTo(tab));
+    window->control("选择夹").setSelection(1);
+    EXPECT_TRUE(button->isVisibleTo(tab));
+    // Labels speak their own text; other controls what they are for.
+    EXPECT_TRUE(widgetOf("标签1")->accessibleName().isEmpty());
+    EXPECT_EQ(widgetOf("滑块")->accessibleName(), QStringLiteral("音量"));
+}
+
+TEST_F(ToolkitTest, ListsAndMenusKeepTextsAndTicks)
+{
+    int chosen = -1;
+    window = loadWindow(sampleForm(), [&](Window& w) { w.control("菜单").onItemClicked([&](int i) { chosen = i; }); });
+    Control& list = window->control("列表");
+    list.addItem("b");
+    list.insertItem(0, "a");
+    list.addItem("c");
+    list.setItemChecked(2, true);
+    list.removeItem(1);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.itemText(0), "a");
+    EXPECT_EQ(list.itemText(1), "c");
+    EXPECT_FALSE(list.itemChecked(0));
+    EXPECT_TRUE(list.itemChecked(1));
+    EXPECT_FALSE(list.itemChecked(5));
+
+    Control& menu = window->control("菜单");
+    EXPECT_EQ(menu.count(), 3);
+    menu.setItemChecked(0, true);
+    EXPECT_TRUE(menu.itemChecked(0));
+    menu.chooseItem(2);
+    EXPECT_EQ(chosen, 2);
+}
+
+TEST_F(ToolkitTest, WindowsLoadedDuringCreatedAndHiddenAreNeverShown)
+{
+    Window* inner = nullptr;
+    bool createdSawControls = false;
+    WindowSpec child = sampleForm();
+    child.name = "内";
+    window = loadWindow(sampleForm(), [&](Window& w) {
+        w.onCreated([&] {
+            createdSawControls = w.findControl("滑块") != nullptr;
+            inner = loadWindow(child);
+            inner->setVisible(false);
+        });
+    });
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(createdSawControls);
+    EXPECT_FALSE(inner->visible());
+    EXPECT_FALSE(widgetOf("内")->isVisible());
+    EXPECT_TRUE(widgetOf("样本")->isVisible());
+    destroyWindow(inner);
+}
+
+TEST_F(ToolkitTest, BackgroundDragMovesTheWindowAndReportsIt)
+{
+    int moves = 0;
+    window = loadWindow(sampleForm(), [&](Window& w) { w.onMoved([&] { ++moves; }); });
+    QWidget* form = widgetOf("样本");
+    const int before = moves;
+    const QPoint start(150, 150);
+    const QPoint global = form->mapToGlobal(start);
+    QMouseEvent press(QEvent::MouseButtonPress, start, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &press);
+    QMouseEvent move(QEvent::MouseMove, start + QPoint(25, 15), global + QPoint(25, 15), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, start + QPoint(25, 15), global + QPoint(25, 15), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &release);
+    pumpEvents(20);
+    EXPECT_EQ(window->left(), 65);
+    EXPECT_EQ(window->top(), 75);
+    EXPECT_GT(moves, before);
+}
+
+TEST_F(ToolkitTest, ScreenMouseAndClockCanBePinned)
+{
+    setScreenSizeOverride(std::make_pair(1024, 768));
+    setMousePositionOverride(std::make_pair(12, 34));
+    setClockOverride(DateTime{2024, 2, 29, 23, 59, 58});
+    EXPECT_EQ(screenWidth(), 1024);
+    EXPECT_EQ(screenHeight(), 768);
+    EXPECT_EQ(mouseX(), 12);
+    EXPECT_EQ(mouseY(), 34);
+    EXPECT_EQ(now().day, 29);
+    EXPECT_EQ(now().second, 58);
+    setScreenSizeOverride(std::nullopt);
+    EXPECT_GT(screenWidth(), 0);
+}
+
+TEST_F(ToolkitTest, LeftButtonEventsCarryThePosition)
+{
+    std::vector<std::pair<char, MouseArgs>> seen;
+    window = loadWindow(sampleForm(), [&](Window& w) {
+        w.control("标签1").onLeftButtonDown([&](const MouseArgs& a) { seen.push_back({'d', a}); });
+        w.control("标签1").onLeftButtonUp([&](const MouseArgs& a) { seen.push_back({'u', a}); });
+    });
+    QWidget* label = widgetOf("标签1");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(7, 9), label->mapToGlobal(QPointF(7, 9)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(label, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 9), label->mapToGlobal(QPointF(8, 9)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &release);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, 'd');
+    EXPECT_EQ(seen[0].second.x, 7);
+    EXPECT_EQ(seen[0].second.keys, 1);
+    EXPECT_EQ(seen[1].first, 'u');
+    EXPECT_EQ(seen[1].second.x, 8);
+}
+
+}  // namespace
