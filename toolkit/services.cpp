@@ -11,12 +11,13 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
-#include <gst/gst.h>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/sound.h"
 #include "toolkit/internal.h"
 
 namespace tk {
@@ -107,40 +108,14 @@ Tray& tray()
 
 bool soundsEnabled = true;
 
-// Holds the pipeline of the sound playing now; one at a time is enough for
-// window-opening sounds.
-struct SoundPlayer {
-    GstElement* pipeline = nullptr;
-    ~SoundPlayer() { reset(); }
-    void reset()
-    {
-        if (!pipeline) return;
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
-        pipeline = nullptr;
-    }
-};
-
 }  // namespace
 
 void playWindowSound(const std::string& asset)
 {
     if (!soundsEnabled) return;
-    static SoundPlayer player;
-    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr)) return;
-    player.reset();
+    // After the window has painted: the chime must not hold up the first frame.
     const std::string path = assetPath(asset);
-    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
-    if (!uri) return;
-    player.pipeline = gst_element_factory_make("playbin", "window-sound");
-    if (!player.pipeline) {
-        g_free(uri);
-        return;
-    }
-    // Sound only: never let the player open a video sink for a wave file.
-    g_object_set(player.pipeline, "uri", uri, "flags", 0x2 /* audio */, nullptr);
-    g_free(uri);
-    gst_element_set_state(player.pipeline, GST_STATE_PLAYING);
+    QTimer::singleShot(0, qApp, [path] { platform::playWaveFile(path); });
 }
 
 void setSoundsEnabled(bool on)

@@ -1,13 +1,18 @@
 #include "toolkit/widgets.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QEnterEvent>
+#include <QFocusEvent>
+#include <QStyle>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionTab>
 
 #include "toolkit/toolkit.h"
+
+#include <cstdio>
 
 namespace tk::detail {
 
@@ -44,6 +49,12 @@ FormWidget::FormWidget(const WindowSpec& spec)
 
 void FormWidget::paintEvent(QPaintEvent*)
 {
+    static const bool traceShown = qEnvironmentVariableIsSet("ZELKO_TRACE_SHOWN");
+    if (traceShown && !painted_) {
+        // For the start-up benchmark: the wall clock when the window first paints.
+        std::fprintf(stderr, "zelko-shown %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    }
+    painted_ = true;
     if (picture_.isNull()) return;
     QPainter p(this);
     p.drawPixmap(0, 0, picture_);
@@ -125,8 +136,8 @@ void PictureButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (!isEnabled()) p.setOpacity(0.5);
     p.drawPixmap((width() - pm.width()) / 2, (height() - pm.height()) / 2, pm);
-    if (hasFocus()) {
-        // Keyboard users need to see where they are.
+    if (hasFocus() && keyboardFocus_) {
+        // Keyboard users need to see where they are; a mouse user does not.
         p.setPen(QPen(QColor(140, 245, 255, 160), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(1, 1, -2, -2));
     }
@@ -137,6 +148,13 @@ void PictureButton::enterEvent(QEnterEvent* e)
     hovered_ = true;
     update();
     QAbstractButton::enterEvent(e);
+}
+
+void PictureButton::focusInEvent(QFocusEvent* e)
+{
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+                     e->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(e);
 }
 
 void PictureButton::leaveEvent(QEvent* e)

@@ -41,6 +41,7 @@ private:
     QPixmap picture_;
     bool draggable_ = false;
     bool dragging_ = false;
+    bool painted_ = false;
     QPoint dragOffset_;
 };
 
@@ -54,10 +55,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     QPixmap normal_, hover_, pressed_;
     bool hovered_ = false;
+    bool keyboardFocus_ = false;
 };
 
 // A label drawn over an optional background picture (from its top-left corner).

@@ -1,0 +1,164 @@
+#include "platform/sound.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct Wave {
+    pa_sample_spec spec{};
+    std::vector<std::uint8_t> data;
+};
+
+std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24; }
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+bool readWave(const std::string& path, Wave& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(bytes.data() + 8, "WAVE", 4)) return false;
+    bool haveFormat = false;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::uint8_t* chunk = bytes.data() + at;
+        const size_t size = le32(chunk + 4);
+        const size_t body = at + 8;
+        if (size > bytes.size() - body) return false;
+        if (!std::memcmp(chunk, "fmt ", 4) && size >= 16) {
+            const std::uint8_t* f = bytes.data() + body;
+            if (le16(f) != 1) return false;  // PCM only
+            out.spec.channels = static_cast<std::uint8_t>(le16(f + 2));
+            out.spec.rate = le32(f + 4);
+            const int bits = le16(f + 14);
+            if (bits == 16) out.spec.format = PA_SAMPLE_S16LE;
+            else if (bits == 8) out.spec.format = PA_SAMPLE_U8;
+            else return false;
+            haveFormat = true;
+        } else if (!std::memcmp(chunk, "data", 4) && haveFormat) {
+            out.data.assign(bytes.begin() + static_cast<long>(body), bytes.begin() + static_cast<long>(body + size));
+            return pa_sample_spec_valid(&out.spec);
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+// The sound server's callbacks run on libpulse's own thread; the GUI thread
+// only starts and stops, under the main loop's lock.
+class Player {
+public:
+    ~Player() { stop(); }
+
+    bool play(Wave wave)
+    {
+        stop();
+        loop_ = pa_threaded_mainloop_new();
+        if (!loop_) return false;
+        wave_ = std::move(wave);
+        offset_ = 0;
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Zelko", props);
+        pa_proplist_free(props);
+        if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            stop();
+            return false;
+        }
+        pa_context_set_state_callback(context_, &Player::contextState, this);
+        if (pa_threaded_mainloop_start(loop_) < 0) {
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (!loop_) return;
+        pa_threaded_mainloop_stop(loop_);
+        if (stream_) {
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+            stream_ = nullptr;
+        }
+        if (context_) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+            context_ = nullptr;
+        }
+        pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+    }
+
+private:
+    static void contextState(pa_context* c, void* self)
+    {
+        auto* p = static_cast<Player*>(self);
+        if (pa_context_get_state(c) != PA_CONTEXT_READY || p->stream_) return;
+        p->stream_ = pa_stream_new(c, "chime", &p->wave_.spec, nullptr);
+        if (!p->stream_) return;
+        pa_stream_set_write_callback(p->stream_, &Player::writable, p);
+        pa_stream_connect_playback(p->stream_, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr);
+    }
+
+    static void writable(pa_stream* s, size_t wanted, void* self)
+    {
+        auto* p = static_cast<Player*>(self);
+        const size_t left = p->wave_.data.size() - p->offset_;
+        const size_t n = std::min(wanted, left);
+        if (n > 0) {
+            pa_stream_write(s, p->wave_.data.data() + p->offset_, n, nullptr, 0, PA_SEEK_RELATIVE);
+            p->offset_ += n;
+        }
+        if (p->offset_ >= p->wave_.data.size()) {
+            pa_stream_set_write_callback(s, nullptr, nullptr);
+            if (pa_operation* o = pa_stream_drain(s, &Player::drained, p)) pa_operation_unref(o);
+        }
+    }
+
+    // Played out: leave the server; the objects are freed by the next play or at exit.
+    static void drained(pa_stream* s, int, void* self)
+    {
+        auto* p = static_cast<Player*>(self);
+        pa_stream_disconnect(s);
+        pa_context_disconnect(p->context_);
+    }
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    Wave wave_;
+    size_t offset_ = 0;
+};
+
+Player& player()
+{
+    static Player p;
+    return p;
+}
+
+}  // namespace
+
+bool playWaveFile(const std::string& path)
+{
+    Wave wave;
+    if (!readWave(path, wave)) return false;
+    return player().play(std::move(wave));
+}
+
+void stopSound()
+{
+    player().stop();
+}
+
+}  // namespace platform
