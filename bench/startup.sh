@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Time from process start to the first paint of the main window, and resident
+# memory one second after it, for Zelvora and for an empty 422x120 Qt Widgets
+# window, alternating runs in the same session. Medians of RUNS runs each.
+set -euo pipefail
+runs=${RUNS:-11}
+root=$(pwd)
+
+measure() {  # prints "<ms to shown> <rss kB>"
+  local log; log=$(mktemp)
+  local start; start=$(date +%s%3N)
+  ZELKO_TRACE_SHOWN=1 "$@" 2>"$log" &
+  local pid=$!
+  local shown=""
+  for _ in $(seq 1 400); do
+    shown=$(grep -m1 '^zelko-shown' "$log" | cut -d' ' -f2 || true)
+    [ -n "$shown" ] && break
+    sleep 0.025
+  done
+  sleep 1
+  local rss; rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  rm -f "$log"
+  [ -n "$shown" ] || { echo "no window shown by $*" >&2; exit 1; }
+  echo "$((shown - start)) $rss"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+ours_t=(); ours_m=(); peer_t=(); peer_m=()
+for i in $(seq 1 "$runs"); do
+  read -r t m < <(measure "$root/build/bin/Zelvora"); ours_t+=("$t"); ours_m+=("$m")
+  read -r t m < <(measure "$root/build/bench/bench_empty_window"); peer_t+=("$t"); peer_m+=("$m")
+done
+ot=$(printf '%s\n' "${ours_t[@]}" | median); om=$(printf '%s\n' "${ours_m[@]}" | median)
+pt=$(printf '%s\n' "${peer_t[@]}" | median); pm=$(printf '%s\n' "${peer_m[@]}" | median)
+echo "start to main window shown (median of $runs): Zelvora ${ot} ms, empty Qt window ${pt} ms"
+echo "resident memory after start-up (median):     Zelvora ${om} kB, empty Qt window ${pm} kB"
+echo "memory ratio $(awk -v a="$om" -v b="$pm" 'BEGIN {printf "%.2f", a / b}')"
+echo "ratio $(awk -v a="$ot" -v b="$pt" 'BEGIN {printf "%.2f", a / b}')"
