@@ -107,6 +107,17 @@ QSlider::handle:hover { background: #ffffff; }
 QSlider:focus { outline: none; }
 )";
 
+QListWidget* listOf(const Control::Impl& c) { return qobject_cast<QListWidget*>(c.widget); }
+QListWidgetItem* makeItem(const Control::Impl& c, const std::string& text)
+{
+    auto* item = new QListWidgetItem(qs(text));
+    if (c.spec.kind == Kind::CheckedListBox) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    return item;
+}
+
 }  // namespace
 
 namespace detail {
@@ -197,6 +208,7 @@ void buildControls(Window& window, Window::Impl& wimpl)
         case Kind::CheckedListBox: {
             auto* list = new QListWidget(parent);
             list->setUniformItemSizes(true);
+            for (const auto& text : spec.items) list->addItem(makeItem(*c, text));
             QObject::connect(list, &QListWidget::currentRowChanged, list, [c](int row) {
                 if (row >= 0 && c->itemSelected) c->itemSelected();
             });
@@ -425,18 +437,6 @@ void Control::setInterval(int ms)
     d_->timer->start(ms);
 }
 
-namespace {
-QListWidget* listOf(const Control::Impl& c) { return qobject_cast<QListWidget*>(c.widget); }
-QListWidgetItem* makeItem(const Control::Impl& c, const std::string& text)
-{
-    auto* item = new QListWidgetItem(qs(text));
-    if (c.spec.kind == Kind::CheckedListBox) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-    return item;
-}
-}  // namespace
 
 int Control::count() const
 {

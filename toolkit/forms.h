@@ -98,6 +98,7 @@ struct WindowSpec {
     std::string sound;         // played when the window opens
     bool visible = true;
     bool draggable = false;    // dragged by its background
+    Font font;                 // the controls' font unless they name their own
     std::vector<ControlSpec> controls;
 
     const ControlSpec* find(const std::string& controlName) const;
