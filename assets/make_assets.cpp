@@ -2,7 +2,8 @@
 // Nothing is imported: skins, buttons, icon and chime are made here at build
 // time, so the look lives in code that a reviewer can read and change.
 //
-// Output is deterministic: no clocks, no random numbers, fixed fonts.
+// Output is deterministic: no clocks, fixed fonts, and the one noise source
+// (the cleaner's swish) is a generator with a fixed seed.
 
 #include <QDir>
 #include <QFile>
@@ -76,10 +77,14 @@ void smooth(QPainter& p)
     p.setPen(Qt::NoPen);
 }
 
-bool save(const QImage& img, const QString& path)
+// The toolkit and the tray want plain 24-bit pictures; only icons that sit on
+// a themed push button keep their alpha.
+enum class Depth { Rgb, Argb };
+
+bool save(const QImage& img, const QString& path, Depth depth = Depth::Rgb)
 {
-    // The toolkit and the tray want plain 24-bit pictures.
-    if (img.convertToFormat(QImage::Format_RGB888).save(path, "PNG"))
+    const auto format = depth == Depth::Rgb ? QImage::Format_RGB888 : QImage::Format_ARGB32;
+    if (img.convertToFormat(format).save(path, "PNG"))
         return true;
     std::fprintf(stderr, "make_assets: cannot write %s\n", qPrintable(path));
     return false;
@@ -418,10 +423,12 @@ void paintLcd(QPainter& p, const QRectF& screen, const QRect& area, const Palett
     p.restore();
 }
 
+enum Corner { TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRight = 8, AllCorners = 15 };
+
 // The whole skin panel: dark rim, bevelled metal frame with rounded corners,
-// glossy body, studs in the corners. Square corners stay rim-dark because
-// windows are rectangles.
-void drawPanel(QPainter& p, const QRect& area, const Palette& pal)
+// glossy body, studs in the corners (a corner under the window's own buttons
+// goes without). Square corners stay rim-dark because windows are rectangles.
+void drawPanel(QPainter& p, const QRect& area, const Palette& pal, int studs = AllCorners)
 {
     const QRectF r(area);
     p.fillRect(r, pal.rim);
@@ -458,11 +465,35 @@ void drawPanel(QPainter& p, const QRect& area, const Palette& pal)
     p.fillRect(QRectF(body.left() + 3, body.top(), body.width() - 6, 1), QColor(200, 220, 255, 70));
 
     const qreal inset = 4.5;
-    for (QPointF c : {body.topLeft() + QPointF(inset, inset),
-                      body.topRight() + QPointF(-inset, inset),
-                      body.bottomLeft() + QPointF(inset, -inset),
-                      body.bottomRight() + QPointF(-inset, -inset)})
-        drawRivet(p, c, 2.7);
+    const std::pair<Corner, QPointF> corners[] = {
+        {TopLeft, body.topLeft() + QPointF(inset, inset)},
+        {TopRight, body.topRight() + QPointF(-inset, inset)},
+        {BottomLeft, body.bottomLeft() + QPointF(inset, -inset)},
+        {BottomRight, body.bottomRight() + QPointF(-inset, -inset)}};
+    for (const auto& [corner, c] : corners)
+        if (studs & corner)
+            drawRivet(p, c, 2.7);
+}
+
+// A raised plate fastened onto the body: dark seat, lit top-left bevel,
+// shaded bottom-right bevel, a faint sheen across its upper part.
+void drawPlate(QPainter& p, const QRectF& r, qreal radius, const QColor& top, const QColor& bottom)
+{
+    p.fillPath(roundedRect(r.adjusted(-1, -1, 1, 1), radius + 1), QColor(2, 6, 14, 210));
+    const QPainterPath plate = roundedRect(r, radius);
+    p.fillPath(plate, top.lighter(150));
+    p.fillPath(plate.intersected(roundedRect(r.translated(1, 1), radius)), bottom.darker(150));
+    const QRectF in = r.adjusted(1, 1, -1, -1);
+    const QPainterPath inner = roundedRect(in, radius - 1);
+    p.fillPath(inner, vertical(in, {{0, top}, {1, bottom}}));
+    // Fine horizontal brushing, phase-locked to the plate so it never shimmers.
+    for (int y = int(in.top()) + 1; y < int(in.bottom()); y += 2)
+        p.fillPath(inner.intersected(rects({{in.left(), qreal(y), in.width(), 1}})),
+                   QColor(255, 255, 255, 6));
+    const qreal sheen = std::min<qreal>(in.height() * 0.35, 60);
+    p.fillPath(inner.intersected(rects({{in.left(), in.top(), in.width(), sheen}})),
+               vertical(QRectF(in.left(), in.top(), in.width(), sheen),
+                        {{0, QColor(255, 255, 255, 40)}, {1, QColor(255, 255, 255, 0)}}));
 }
 
 // A bevelled glassy button face; r is its pixel box including the dark edge.
@@ -569,6 +600,16 @@ bool writeButton(const QString& dir, const QImage& panel, const Button& b, const
     return ok;
 }
 
+// Every window's close button: a cross that lights red under the pointer.
+Button closeButton(QRect control, QRect face)
+{
+    Button close = button("close", control, face, {26, 19}, {26, 19}, shape(glyphClose),
+                          shape(glyphClose));
+    close.hoverFace = FaceColours{QColor(236, 110, 92), QColor(150, 28, 18), QColor(40, 6, 4)};
+    close.hoverGlow = QColor(255, 200, 170, 190);
+    return close;
+}
+
 // Lettering with a soft halo; each run may have its own fill.
 struct Run {
     QString text;
@@ -623,8 +664,8 @@ void drawGrip(QPainter& p, QPointF centre, qreal width)
     }
 }
 
-// A glossy disc with a play mark: the suite's media emblem.
-void drawEmblem(QPainter& p, QPointF c, qreal r)
+// A glossy disc carrying a white mark; the mark is in absolute coordinates.
+void drawBadge(QPainter& p, QPointF c, qreal r, const QPainterPath& mark)
 {
     p.setBrush(QColor(0, 0, 0, 120));
     p.drawEllipse(c + QPointF(0, r * 0.07), r + 0.8, r + 0.8);
@@ -640,11 +681,8 @@ void drawEmblem(QPainter& p, QPointF c, qreal r)
     core.setColorAt(1, QColor(10, 38, 92));
     p.setBrush(core);
     p.drawEllipse(c, d, d);
-    const qreal s = r * 0.5;
-    const QPainterPath play = polygon({c + QPointF(-s * 0.62, -s * 0.95), c + QPointF(s * 1.0, 0),
-                                       c + QPointF(-s * 0.62, s * 0.95)});
-    p.fillPath(play.translated(0, r * 0.05), QColor(0, 20, 60, 150));
-    p.fillPath(play, vertical(play.boundingRect(), {{0, Qt::white}, {1, QColor(200, 228, 255)}}));
+    p.fillPath(mark.translated(0, r * 0.05), QColor(0, 20, 60, 150));
+    p.fillPath(mark, vertical(mark.boundingRect(), {{0, Qt::white}, {1, QColor(200, 228, 255)}}));
     QPainterPath disc;
     disc.addEllipse(c, d, d);
     QPainterPath sheet;
@@ -654,9 +692,18 @@ void drawEmblem(QPainter& p, QPointF c, qreal r)
                vertical(sb, {{0, QColor(255, 255, 255, 150)}, {1, QColor(255, 255, 255, 12)}}));
 }
 
+// The badge with a play mark: the suite's media emblem.
+void drawEmblem(QPainter& p, QPointF c, qreal r)
+{
+    const qreal s = r * 0.5;
+    drawBadge(p, c, r, polygon({c + QPointF(-s * 0.62, -s * 0.95), c + QPointF(s * 1.0, 0),
+                                c + QPointF(-s * 0.62, s * 0.95)}));
+}
+
 // ------------------------------------------------------------ sound
 
-bool writeWave(const QString& path, const std::vector<int16_t>& samples, int rate)
+// samples are interleaved when there is more than one channel.
+bool writeWave(const QString& path, const std::vector<int16_t>& samples, int rate, int channels = 1)
 {
     QByteArray out;
     auto u32 = [&](uint32_t v) {
@@ -674,10 +721,10 @@ bool writeWave(const QString& path, const std::vector<int16_t>& samples, int rat
     out.append("fmt ", 4);
     u32(16);
     u16(1);  // PCM
-    u16(1);  // mono
+    u16(uint16_t(channels));
     u32(uint32_t(rate));
-    u32(uint32_t(rate) * 2);
-    u16(2);
+    u32(uint32_t(rate * channels * 2));
+    u16(uint16_t(channels * 2));
     u16(16);
     out.append("data", 4);
     u32(dataBytes);
@@ -696,8 +743,8 @@ struct Bell {
 };
 
 // Soft FM bells: a bright strike that mellows into a near-sine, each with a
-// smooth attack and exponential decay; the whole tail fades to exact silence.
-std::vector<int16_t> chime(const std::vector<Bell>& bells, int rate, int count, double peak)
+// smooth attack and exponential decay.
+std::vector<double> ring(const std::vector<Bell>& bells, int rate, int count)
 {
     constexpr double tau = 2 * std::numbers::pi;
     std::vector<double> mix(size_t(count), 0.0);
@@ -714,18 +761,231 @@ std::vector<int16_t> chime(const std::vector<Bell>& bells, int rate, int count, 
             mix[size_t(i)] += b.gain * env * (0.8 * tone + 0.2 * twin);
         }
     }
-    const int fade = rate * 6 / 10;
+    return mix;
+}
+
+// A raised-cosine tail that ends on exact silence, so the sound never clicks off.
+void fadeOut(std::vector<double>& mix, int fade)
+{
+    const int count = int(mix.size());
     for (int i = count - fade; i < count; ++i) {
         const double u = double(i - (count - fade)) / (fade - 1);
         mix[size_t(i)] *= 0.5 + 0.5 * std::cos(std::numbers::pi * u);
     }
+}
+
+// Scales so the loudest sample sits at peak (a fraction of full scale).
+std::vector<int16_t> toPcm(const std::vector<double>& mix, double peak)
+{
     double top = 0;
     for (double v : mix)
         top = std::max(top, std::abs(v));
     const double scale = top > 0 ? peak * 32767.0 / top : 0;
-    std::vector<int16_t> out(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        out[size_t(i)] = int16_t(std::lround(mix[size_t(i)] * scale));
+    std::vector<int16_t> out(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i)
+        out[i] = int16_t(std::lround(mix[i] * scale));
+    return out;
+}
+
+std::vector<int16_t> chime(const std::vector<Bell>& bells, int rate, int count, double peak)
+{
+    std::vector<double> mix = ring(bells, rate, count);
+    fadeOut(mix, rate * 6 / 10);
+    return toPcm(mix, peak);
+}
+
+// ------------------------------------------------------------ desktop icons
+// Pictures for the plain push buttons some windows use: full colour, lit from
+// the top left, drawn in a 48-unit box and scaled, every part outlined so it
+// reads on a light or a dark face. They keep their alpha.
+
+struct Material {
+    QColor light, dark, line;
+};
+
+const Material kSteel{QColor(236, 242, 250), QColor(112, 130, 158), QColor(34, 46, 68)};
+const Material kSteelShade{QColor(170, 184, 206), QColor(70, 86, 112), QColor(34, 46, 68)};
+const Material kGunmetal{QColor(112, 128, 152), QColor(26, 34, 50), QColor(10, 14, 24)};
+const Material kPaper{QColor(255, 255, 255), QColor(206, 220, 238), QColor(56, 72, 100)};
+const Material kLeaf{QColor(150, 236, 96), QColor(30, 140, 30), QColor(8, 62, 14)};
+const Material kAmber{QColor(255, 214, 110), QColor(226, 110, 10), QColor(104, 44, 0)};
+const Material kWood{QColor(236, 168, 96), QColor(140, 70, 24), QColor(66, 30, 8)};
+const Material kSignal{QColor(255, 120, 104), QColor(170, 8, 12), QColor(84, 0, 4)};
+
+// Fill lit from the top left, a glass sheet over the upper half, then the outline.
+void drawGlossy(QPainter& p, const QPainterPath& shape, const Material& m, qreal line = 1.2)
+{
+    const QRectF b = shape.boundingRect();
+    QLinearGradient lit(b.topLeft(), b.bottomRight());
+    lit.setColorAt(0, m.light);
+    lit.setColorAt(1, m.dark);
+    p.fillPath(shape, lit);
+    const QRectF upper(b.left(), b.top(), b.width(), b.height() * 0.5);
+    p.fillPath(shape.intersected(rects({upper})),
+               vertical(upper, {{0, QColor(255, 255, 255, 120)}, {1, QColor(255, 255, 255, 20)}}));
+    p.strokePath(shape, QPen(m.line, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+QPainterPath strokeOf(const QPainterPath& centreLine, qreal width, Qt::PenCapStyle cap = Qt::RoundCap)
+{
+    QPainterPathStroker pen;
+    pen.setWidth(width);
+    pen.setCapStyle(cap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen.createStroke(centreLine).simplified();
+}
+
+// A mark drawn from a string in a bold face, centred on c, cap height about h.
+QPainterPath letters(const QString& text, const QStringList& families, qreal h, QPointF c)
+{
+    QFont f = font(families, 100, true);
+    QPainterPath path;
+    path.addText(0, 0, f, text);
+    const qreal k = h / path.boundingRect().height();
+    path = QTransform::fromScale(k, k).map(path);
+    return path.translated(c - path.boundingRect().center());
+}
+
+// A thick tick, its corner at the origin's lower left, in a 19 × 15 box.
+QPainterPath tickShape(qreal width)
+{
+    QPainterPath v;
+    v.moveTo(2.5, 8);
+    v.lineTo(7.5, 12.5);
+    v.lineTo(16.5, 2.5);
+    return strokeOf(v, width);
+}
+
+// Green tick with a white halo so it stands out over another picture.
+void drawTick(QPainter& p, QPointF topLeft, qreal scale = 1)
+{
+    const QTransform at = QTransform().translate(topLeft.x(), topLeft.y()).scale(scale, scale);
+    p.fillPath(at.map(tickShape(9)), QColor(255, 255, 255, 235));
+    drawGlossy(p, at.map(tickShape(5)), kLeaf, 1.0);
+}
+
+// An arrowhead whose tip is ahead of end along dir.
+QPainterPath arrowHead(QPointF end, QPointF dir, qreal length, qreal width)
+{
+    const qreal n = std::hypot(dir.x(), dir.y());
+    const QPointF d = dir / n, side(-d.y(), d.x());
+    const QPointF base = end - d * (length * 0.35);
+    return polygon({end + d * (length * 0.65), base + side * (width / 2), base - side * (width / 2)});
+}
+
+// An arrow along an elliptical arc (Qt angles, degrees), the head at its end.
+QPainterPath arcArrow(const QRectF& ellipse, qreal start, qreal sweep, qreal width, qreal head)
+{
+    QPainterPath arc;
+    arc.arcMoveTo(ellipse, start);
+    arc.arcTo(ellipse, start, sweep);
+    const qreal t = (start + sweep) * std::numbers::pi / 180;
+    const qreal rx = ellipse.width() / 2, ry = ellipse.height() / 2;
+    const qreal turn = sweep < 0 ? -1 : 1;
+    const QPointF dir(-rx * std::sin(t) * turn, -ry * std::cos(t) * turn);
+    return strokeOf(arc, width, Qt::FlatCap).united(arrowHead(arc.currentPosition(), dir, head, head * 1.1));
+}
+
+// A sheet of paper with a folded corner and a few lines of text.
+void drawDocument(QPainter& p, const QRectF& r)
+{
+    const qreal fold = std::round(r.width() * 0.3);
+    const QPainterPath sheet = polygon({r.topLeft(), {r.right() - fold, r.top()},
+                                        {r.right(), r.top() + fold}, r.bottomRight(), r.bottomLeft()});
+    p.fillPath(sheet.translated(0.8, 1.2), QColor(0, 10, 30, 60));
+    drawGlossy(p, sheet, kPaper, 1.0);
+    const qreal pad = std::max<qreal>(2.5, r.width() * 0.16);
+    const qreal widths[] = {1.0, 0.75, 0.9, 0.6, 0.85, 0.7, 0.95};
+    int i = 0;
+    for (qreal y = r.top() + fold + 2; y < r.bottom() - pad + 0.5; y += 3.2, ++i) {
+        const qreal room = r.width() - 2 * pad;
+        p.fillRect(QRectF(r.left() + pad, y, room * widths[i % 7], 1.3), QColor(110, 134, 170));
+    }
+    const QPainterPath ear = polygon({{r.right() - fold, r.top()}, {r.right() - fold, r.top() + fold},
+                                      {r.right(), r.top() + fold}});
+    p.fillPath(ear, vertical(ear.boundingRect(), {{0, QColor(250, 252, 255)}, {1, QColor(176, 192, 216)}}));
+    p.strokePath(ear, QPen(kPaper.line, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+// A ribbed metal bin, seen from the front; with no lid its mouth is open.
+struct Bin {
+    QPainterPath body, mouth;
+};
+
+Bin binShape(const QRectF& r)
+{
+    const qreal taper = r.width() * 0.1;
+    Bin b;
+    b.body = polygon({r.topLeft(), r.topRight(), {r.right() - taper, r.bottom()},
+                      {r.left() + taper, r.bottom()}});
+    b.mouth.addEllipse(QRectF(r.left() - 1.5, r.top() - 3, r.width() + 3, 6));
+    return b;
+}
+
+void drawBinBack(QPainter& p, const QRectF& r)
+{
+    const Bin b = binShape(r);
+    p.fillPath(b.mouth, vertical(b.mouth.boundingRect(), {{0, QColor(28, 38, 56)}, {1, QColor(70, 86, 112)}}));
+}
+
+void drawBinFront(QPainter& p, const QRectF& r, bool lid)
+{
+    const Bin b = binShape(r);
+    p.fillPath(b.body.translated(1, 1.5), QColor(0, 10, 30, 70));
+    drawGlossy(p, b.body, kSteel);
+    // Ribs: a dark groove with a lit edge, converging like the sides.
+    const qreal taper = r.width() * 0.1;
+    for (int i = 1; i <= 3; ++i) {
+        const qreal u = i / 4.0;
+        const QPointF top(r.left() + r.width() * u, r.top() + 4);
+        const QPointF bottom(r.left() + taper + (r.width() - 2 * taper) * u, r.bottom() - 3);
+        p.setPen(QPen(QColor(60, 78, 108, 200), 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(top, bottom);
+        p.setPen(QPen(QColor(255, 255, 255, 150), 0.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(top + QPointF(1.1, 0), bottom + QPointF(1.1, 0));
+    }
+    p.setPen(Qt::NoPen);
+    if (lid) {
+        const QRectF rim(r.left() - 2.5, r.top() - 4.5, r.width() + 5, 5);
+        const QRectF grip(r.center().x() - 5, rim.top() - 3.5, 10, 5);
+        drawGlossy(p, roundedRect(grip, 2).subtracted(roundedRect(grip.adjusted(2.2, 1.8, -2.2, 1), 1)),
+                   kSteelShade, 1.0);
+        drawGlossy(p, roundedRect(rim, 2), kSteel);
+    } else {
+        // The rim's near half, over whatever went in.
+        QPainterPath lip = strokeOf(b.mouth, 2.2).subtracted(rects({{r.left() - 4, r.top() - 4,
+                                                                      r.width() + 8, 4}}));
+        drawGlossy(p, lip, kSteelShade, 0.9);
+    }
+}
+
+// A tick box; the tick, when set, spills a little over the top right as a
+// hand-drawn one would.
+void drawCheckBox(QPainter& p, const QRectF& r, bool ticked)
+{
+    p.fillPath(roundedRect(r.translated(0.8, 1.2), 2.5), QColor(0, 10, 30, 60));
+    drawGlossy(p, roundedRect(r, 2.5), kPaper, 1.2);
+    p.fillPath(roundedRect(r.adjusted(2, 2, -2, -2), 1.5),
+               vertical(r, {{0, QColor(190, 206, 230)}, {1, QColor(250, 252, 255)}}));
+    if (ticked)
+        drawTick(p, r.topLeft() + QPointF(-0.5, -2.5), r.width() / 17.0);
+}
+
+// Renders art drawn in the 48-unit box into a size × size picture with a soft
+// drop shadow, so the icon lifts off whatever face it lands on.
+QImage desktopIcon(int size, const std::function<void(QPainter&)>& art)
+{
+    QImage layer = canvas({size, size}, Qt::transparent);
+    {
+        QPainter q(&layer);
+        smooth(q);
+        q.scale(size / 48.0, size / 48.0);
+        art(q);
+    }
+    QImage out = canvas({size, size}, Qt::transparent);
+    QPainter p(&out);
+    p.drawImage(QPoint(1, 1), glowOf(layer, QColor(0, 12, 32, 90), 1, 1.0));
+    p.drawImage(0, 0, layer);
     return out;
 }
 
@@ -846,11 +1106,7 @@ std::vector<Button> zelvoraButtons()
 
     b.push_back(button("minimise", {347, 2, 23, 18}, {348, 4, 21, 15}, {23, 19}, {23, 19},
                        shape(glyphMinimise, {0, 3}), shape(glyphMinimise, {0, 3})));
-    Button close = button("close", {390, 3, 20, 16}, {391, 4, 18, 15}, {26, 19}, {26, 19},
-                          shape(glyphClose), shape(glyphClose));
-    close.hoverFace = FaceColours{QColor(236, 110, 92), QColor(150, 28, 18), QColor(40, 6, 4)};
-    close.hoverGlow = QColor(255, 200, 170, 190);
-    b.push_back(close);
+    b.push_back(closeButton({390, 3, 20, 16}, {391, 4, 18, 15}));
 
     Button cleaner = button("cleaner", {-2, 23, 19, 74}, {-2, 25, 17, 70}, tab, tabLit,
                             shape(glyphTriangleLeft, leftTabNudge), shape(glyphWrench, leftTabNudge));
@@ -993,6 +1249,379 @@ bool makeZelvora(const QString& root)
     return ok;
 }
 
+// ============================================================ Brenvik
+
+// The player's navy and steel; the cleaner's accent is a fresh green.
+const Palette kBrenvik = [] {
+    Palette pal = kZelvora;
+    pal.accentTop = QColor(200, 255, 150);
+    pal.accentBottom = QColor(70, 200, 60);
+    return pal;
+}();
+
+const QColor kPlateTop(58, 104, 170), kPlateBottom(26, 58, 114);
+
+// Main window layout, window pixels. The picture is a pixel wider and shorter
+// than the window; the frame is drawn on the window's own 446 columns.
+const QSize kBrenvikSkin(447, 437);
+const QRect kBrenvikPanel(0, 0, 446, 437);
+const QRect kBrenvikPlate(10, 24, 426, 403);
+const QRect kDriveList(17, 26, 406, 69);
+
+// The about window shows the top-left 347 × 183 of its picture.
+const QSize kAboutPicture(448, 249);
+const QRect kAboutPanel(0, 0, 347, 183);
+const QRect kAboutPlate(10, 24, 327, 150);
+
+// The title strip and the plate below it, shared by both windows so the
+// close button's images fit either.
+void drawBrenvikSkin(QPainter& p, QSize size, const QRect& panel, const QRect& plate,
+                     const std::vector<Run>& title, const Palette& pal)
+{
+    drawPanel(p, panel, pal, TopLeft | BottomLeft | BottomRight);
+    drawLettering(p, size, {18, 18}, title, QColor(90, 190, 255, 230), 3, QColor(0, 10, 30, 190));
+    drawPlate(p, plate, 9, kPlateTop, kPlateBottom);
+}
+
+// A swish of air rising from left to right, then a soft bell in the middle:
+// 13 921 stereo frames, interleaved.
+std::vector<int16_t> brenvikStartup()
+{
+    constexpr int rate = 22050, frames = 13921;
+    constexpr double pi = std::numbers::pi;
+
+    // Noise from a fixed-seed xorshift (the same every build) through a
+    // resonant band-pass whose centre climbs from 300 Hz to 5 kHz. The
+    // trapezoidal state-variable form stays stable right up to Nyquist.
+    const int swishFrames = int(0.30 * rate);
+    std::vector<double> swish(frames, 0.0), pan(frames, 0.5);
+    uint32_t seed = 0x2545f491u;
+    double s1 = 0, s2 = 0;
+    const double k = 1 / 1.6;  // 1/Q
+    for (int i = 0; i < swishFrames; ++i) {
+        const double u = double(i) / swishFrames;
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        const double noise = double(seed) / 2147483648.0 - 1.0;
+        const double g = std::tan(pi * 300.0 * std::pow(5000.0 / 300.0, u) / rate);
+        const double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+        const double v3 = noise - s2;
+        const double v1 = a1 * s1 + a2 * v3;
+        const double v2 = s2 + a2 * s1 + a3 * v3;
+        s1 = 2 * v1 - s1;
+        s2 = 2 * v2 - s2;
+        // Swells and dies away to nothing before it stops.
+        const double swell = std::sin(pi * std::pow(u, 0.75));
+        swish[size_t(i)] = k * v1 * swell * swell;
+        pan[size_t(i)] = 0.15 + 0.7 * u;
+    }
+
+    std::vector<double> bell = ring({{523.25, 0.20, 0.25, 0.30},
+                                     {1046.50, 0.20, 1.00, 0.26},
+                                     {1567.98, 0.20, 0.35, 0.18}},
+                                    rate, frames);
+
+    auto peakOf = [](const std::vector<double>& v) {
+        double top = 0;
+        for (double x : v)
+            top = std::max(top, std::abs(x));
+        return top;
+    };
+    const double swishGain = 0.75 * peakOf(bell) / peakOf(swish);
+    std::vector<double> left(frames), right(frames);
+    for (size_t i = 0; i < size_t(frames); ++i) {
+        const double angle = pan[i] * pi / 2;
+        left[i] = swishGain * swish[i] * std::cos(angle) * std::sqrt(2.0) + bell[i];
+        right[i] = swishGain * swish[i] * std::sin(angle) * std::sqrt(2.0) + bell[i];
+    }
+    fadeOut(left, rate / 5);
+    fadeOut(right, rate / 5);
+    std::vector<double> both(2 * size_t(frames));
+    for (size_t i = 0; i < size_t(frames); ++i) {
+        both[2 * i] = left[i];
+        both[2 * i + 1] = right[i];
+    }
+    return toPcm(both, 0.5);
+}
+
+void artScan(QPainter& p)
+{
+    // A drive seen from above the front right, with its busy light on.
+    auto drive = [](QPainter& q) {
+        drawGlossy(q, polygon({{36, 31}, {45, 23}, {45, 33}, {36, 42}}), kSteelShade);
+        drawGlossy(q, rects({{3, 31, 33, 11}}), kSteel);
+        drawGlossy(q, polygon({{3, 31}, {12, 23}, {45, 23}, {36, 31}}), kSteel);
+        for (int i = 0; i < 5; ++i)
+            q.fillRect(QRectF(7 + i * 3, 34.5, 1.4, 5), QColor(70, 86, 112, 190));
+        QRadialGradient led(QPointF(30.6, 36.2), 2.6);
+        led.setColorAt(0, QColor(230, 255, 200));
+        led.setColorAt(0.5, QColor(80, 230, 60));
+        led.setColorAt(1, QColor(20, 110, 20));
+        q.setBrush(led);
+        q.setPen(QPen(QColor(10, 50, 10), 0.8));
+        q.drawEllipse(QPointF(31, 36.5), 2.1, 2.1);
+        q.setPen(Qt::NoPen);
+    };
+    drive(p);
+
+    const QPointF c(18.5, 16.5);
+    const qreal r = 12;
+    const QTransform handleAt = QTransform().translate(c.x(), c.y()).rotate(-45);
+    p.fillPath(handleAt.map(roundedRect({-3.2, r + 4, 6.4, 14}, 3.2)).translated(1, 1.5),
+               QColor(0, 10, 30, 80));
+    drawGlossy(p, handleAt.map(roundedRect({-3.2, r + 4, 6.4, 14}, 3.2)), kGunmetal);
+    drawGlossy(p, handleAt.map(rects({{-2.2, r - 1, 4.4, 6}})), kSteelShade, 1.0);
+
+    // The glass magnifies what lies under it and tints it faintly blue.
+    QPainterPath glass;
+    glass.addEllipse(c, r - 2, r - 2);
+    p.save();
+    p.setClipPath(glass);
+    p.fillPath(glass, QColor(236, 244, 255));
+    p.translate(c);
+    p.scale(1.35, 1.35);
+    p.translate(-c);
+    drive(p);
+    p.restore();
+    QRadialGradient tint(c + QPointF(-r * 0.3, -r * 0.4), r * 1.3);
+    tint.setColorAt(0, QColor(255, 255, 255, 60));
+    tint.setColorAt(1, QColor(60, 140, 230, 90));
+    p.fillPath(glass, tint);
+    QPainterPath shine;
+    shine.addEllipse(QRectF(c.x() - r * 0.62, c.y() - r * 0.72, r * 0.9, r * 0.6));
+    p.fillPath(shine.intersected(glass), vertical(shine.boundingRect(), {{0, QColor(255, 255, 255, 200)},
+                                                                          {1, QColor(255, 255, 255, 0)}}));
+    QPainterPath ring;
+    ring.addEllipse(c, r + 0.5, r + 0.5);
+    ring = ring.subtracted(glass);
+    drawGlossy(p, ring, kGunmetal, 1.0);
+}
+
+QPainterPath octagon(QPointF c, qreal r)
+{
+    QPolygonF points;
+    for (int k = 0; k < 8; ++k) {
+        const qreal a = (22.5 + 45 * k) * std::numbers::pi / 180;
+        points << c + QPointF(r * std::cos(a), r * std::sin(a));
+    }
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    return path;
+}
+
+void artStop(QPainter& p)
+{
+    // Kept inside the middle 44 units: the button is shorter than the picture.
+    const QPointF c(24, 24);
+    p.fillPath(octagon(c + QPointF(0.8, 1.2), 20.5), QColor(0, 10, 30, 70));
+    drawGlossy(p, octagon(c, 20.5), {QColor(255, 255, 255), QColor(196, 204, 216), QColor(90, 6, 8)}, 1.2);
+    const QPainterPath face = octagon(c, 17.6);
+    drawGlossy(p, face, kSignal, 0.8);
+    const QPainterPath word = letters("STOP", kLatin, 8.6, c + QPointF(0, 0.4));
+    p.fillPath(word.translated(0, 0.9), QColor(70, 0, 0, 160));
+    p.fillPath(word, vertical(word.boundingRect(), {{0, Qt::white}, {1, QColor(255, 222, 218)}}));
+    // A curved gloss over the top, as on enamel.
+    QPainterPath sheet;
+    sheet.addEllipse(QRectF(c.x() - 17, c.y() - 21, 34, 22));
+    p.fillPath(sheet.intersected(face), vertical(QRectF(c.x(), c.y() - 18, 1, 18),
+                                                 {{0, QColor(255, 255, 255, 130)}, {1, QColor(255, 255, 255, 10)}}));
+}
+
+void artDelete(QPainter& p)
+{
+    drawBinFront(p, QRectF(7, 14, 25, 29), true);
+    drawTick(p, QPointF(22, 23), 1.25);
+}
+
+void artDeleteAll(QPainter& p)
+{
+    const QRectF bin(10, 21, 28, 24);
+    drawBinBack(p, bin);
+    // Three files on their way in, fanned out.
+    const struct { qreal x, y, angle; } sheets[] = {{14, 5, -22}, {27, 3, 18}, {20, 1, -2}};
+    for (const auto& s : sheets) {
+        p.save();
+        p.translate(s.x + 6, s.y + 16);
+        p.rotate(s.angle);
+        drawDocument(p, QRectF(-6, -16, 13, 17));
+        p.restore();
+    }
+    drawBinFront(p, bin, false);
+}
+
+void artInvert(QPainter& p)
+{
+    drawCheckBox(p, QRectF(4.5, 16.5, 16, 16), true);
+    drawCheckBox(p, QRectF(27.5, 16.5, 16, 16), false);
+    // Over the top to the right, under the bottom back to the left.
+    drawGlossy(p, arcArrow(QRectF(12.5, 5, 23, 20), 172, -128, 3.4, 7.5), kAmber, 1.0);
+    drawGlossy(p, arcArrow(QRectF(12.5, 24, 23, 20), -8, -128, 3.4, 7.5), kAmber, 1.0);
+}
+
+void artHelp(QPainter& p)
+{
+    const QPointF c(24, 23.5);
+    drawBadge(p, c, 21, letters("?", kLatin, 21, c + QPointF(0.5, 0)));
+}
+
+void artProperties(QPainter& p)
+{
+    drawDocument(p, QRectF(6.5, 3.5, 25, 35));
+    const QPointF c(33, 33);
+    // A pale ring keeps the badge apart from the paper under it.
+    p.setBrush(QColor(255, 255, 255, 230));
+    p.drawEllipse(c, 13, 13);
+    drawBadge(p, c, 11.5, letters("i", kLatin, 12.5, c));
+}
+
+void artLeave(QPainter& p)
+{
+    // The doorway, dark beyond, and the door swung open towards us.
+    const QRectF way(9, 5, 21, 39);
+    drawGlossy(p, rects({way.adjusted(-2, -2, 2, 1)}), kWood, 1.0);
+    p.fillRect(way, vertical(way, {{0, QColor(10, 18, 34)}, {1, QColor(40, 62, 100)}}));
+    p.strokePath(rects({way}), QPen(kWood.line, 0.8));
+    drawGlossy(p, polygon({{9, 5}, {19.5, 1.5}, {19.5, 47}, {9, 44}}), kWood, 1.0);
+    p.setBrush(QColor(255, 226, 120));
+    p.setPen(QPen(QColor(104, 60, 0), 0.7));
+    p.drawEllipse(QPointF(16.8, 25.5), 1.4, 1.4);
+    p.setPen(Qt::NoPen);
+    QPainterPath shaft;
+    shaft.moveTo(22, 25);
+    shaft.lineTo(36, 25);
+    drawGlossy(p, strokeOf(shaft, 7, Qt::FlatCap).united(arrowHead({37.5, 25}, {1, 0}, 14, 17)), kLeaf, 1.1);
+}
+
+// The tray icon: a broom sweeping up a sparkle.
+QImage brenvikIcon()
+{
+    QImage img = canvas({32, 32}, QColor(12, 20, 34));
+    QPainter p(&img);
+    smooth(p);
+    p.fillRect(img.rect(), vertical(QRectF(0, 0, 32, 32), {{0, QColor(30, 46, 72)}, {1, QColor(8, 14, 26)}}));
+    const QTransform broom = QTransform().translate(17, 13.5).rotate(38);
+    drawGlossy(p, broom.map(roundedRect({-1.6, -15, 3.2, 15}, 1.6)), kWood, 0.8);
+    const QPainterPath bristles = broom.map(polygon({{-3.6, 1.5}, {3.6, 1.5}, {7.5, 12.5}, {-7.5, 12.5}}));
+    drawGlossy(p, bristles, kAmber, 0.8);
+    for (qreal x : {-3.8, -1.3, 1.3, 3.8}) {
+        p.setPen(QPen(QColor(140, 70, 0, 170), 0.7));
+        p.drawLine(broom.map(QLineF(x * 0.5, 4, x, 11.5)));
+    }
+    p.setPen(Qt::NoPen);
+    drawGlossy(p, broom.map(roundedRect({-4.2, -0.5, 8.4, 3}, 1)), {QColor(140, 210, 255), QColor(20, 80, 170),
+                                                                    QColor(4, 20, 60)}, 0.7);
+    auto sparkle = [&](QPointF c, qreal r) {
+        QPainterPath star;
+        star.moveTo(c + QPointF(0, -r));
+        star.quadTo(c, c + QPointF(r, 0));
+        star.quadTo(c, c + QPointF(0, r));
+        star.quadTo(c, c + QPointF(-r, 0));
+        star.quadTo(c, c + QPointF(0, -r));
+        p.fillPath(star, QColor(255, 250, 210));
+        QRadialGradient glow(c, r * 0.9);
+        glow.setColorAt(0, QColor(255, 255, 255, 230));
+        glow.setColorAt(1, QColor(255, 220, 120, 0));
+        p.setBrush(glow);
+        p.drawEllipse(c, r * 0.9, r * 0.9);
+    };
+    sparkle({7, 7}, 6);
+    sparkle({26.5, 25}, 4.5);
+    sparkle({28, 14.5}, 2.6);
+    return img;
+}
+
+struct LegendEntry {
+    const char* name;
+    void (*art)(QPainter&);
+};
+
+QImage brenvikAbout(const Palette& pal)
+{
+    QImage img = canvas(kAboutPicture, pal.bodyMid);
+    QPainter p(&img);
+    smooth(p);
+    drawBrenvikSkin(p, img.size(), kAboutPanel, kAboutPlate,
+                    {{"HELP&ABOUT", font(kLatin, 14, true, true), QColor(255, 255, 255), QColor(196, 220, 250)},
+                     {QString::fromUtf8("帮助与关于"), font(kHan, 14, true), pal.accentTop, pal.accentBottom, 6}},
+                    pal);
+
+    // What each of the main window's buttons does: its picture on a button
+    // face, its name underneath.
+    const LegendEntry rows[2][4] = {
+        {{"扫描", artScan}, {"停止", artStop}, {"删除", artDelete}, {"属性", artProperties}},
+        {{"退出", artLeave}, {"帮助", artHelp}, {"全选", artInvert}, {"清除所有文件", artDeleteAll}}};
+    const qreal cell = kAboutPlate.width() / 4.0;
+    const int rowHeight = 72;
+    const FaceColours tile{QColor(250, 252, 255), QColor(200, 212, 230), QColor(14, 30, 60)};
+    const QFont han = font(kHan, 12);
+    std::vector<Run> names;
+    for (int row = 0; row < 2; ++row) {
+        const int top = kAboutPlate.top() + 4 + row * rowHeight;
+        for (int col = 0; col < 4; ++col) {
+            const LegendEntry& e = rows[row][col];
+            const int cx = int(std::round(kAboutPlate.left() + cell * (col + 0.5)));
+            const QRectF face(cx - 20, top + 5, 40, 38);
+            drawFace(p, face, State::Normal, tile, 4);
+            p.drawImage(QPointF(cx - 15, top + 9), desktopIcon(30, e.art));
+            const QString name = QString::fromUtf8(e.name);
+            const qreal width = QFontMetricsF(han).horizontalAdvance(name);
+            drawLettering(p, img.size(), {std::round(cx - width / 2), qreal(top + 61)},
+                          {{name, han, QColor(255, 255, 255), QColor(206, 226, 250)}},
+                          QColor(0, 0, 0, 0), 0, QColor(0, 10, 30, 200));
+        }
+    }
+    drawGroove(p, kAboutPlate.left() + 8, kAboutPlate.right() - 8, kAboutPlate.top() + rowHeight + 2);
+    return img;
+}
+
+bool makeBrenvik(const QString& root)
+{
+    const QString dir = root + "/brenvik";
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "make_assets: cannot create %s\n", qPrintable(dir));
+        return false;
+    }
+    const Palette& pal = kBrenvik;
+    bool ok = true;
+
+    QImage panel = canvas(kBrenvikSkin, pal.rim);
+    {
+        QPainter p(&panel);
+        smooth(p);
+        drawBrenvikSkin(p, panel.size(), kBrenvikPanel, kBrenvikPlate,
+                        {{"Brenvik", font(kLatin, 18, true, true), QColor(255, 255, 255), QColor(196, 220, 250)},
+                         {QString::fromUtf8("磁盘清理"), font(kHan, 16, true), pal.accentTop, pal.accentBottom, 7}},
+                        pal);
+        // The drive list sits in a tray pressed into the plate. The tab
+        // control frames itself, and the empty end of its tab strip shows
+        // the plate.
+        const QRect driveTray = kDriveList.adjusted(-1, -1, 1, 1);
+        drawWell(p, driveTray, 2, QColor(236, 240, 246));
+    }
+    ok &= save(panel, dir + "/main_skin.png");
+
+    // The title strip runs the same way in both windows, so one set of close
+    // images serves the main window and the about window.
+    Button minimise = button("minimise", {395, 3, 23, 18}, {396, 5, 21, 15}, {23, 19}, {23, 19},
+                             shape(glyphMinimise, {0, 3}), shape(glyphMinimise, {0, 3}));
+    ok &= writeButton(dir, panel, minimise, pal);
+    ok &= writeButton(dir, panel, closeButton({420, 4, 19, 16}, {421, 5, 17, 15}), pal);
+
+    const struct { const char* file; int size; void (*art)(QPainter&); } icons[] = {
+        {"scan", 46, artScan},           {"stop", 50, artStop},         {"delete", 43, artDelete},
+        {"invert", 43, artInvert},       {"help", 46, artHelp},         {"deleteall", 45, artDeleteAll},
+        {"properties", 45, artProperties}, {"leave", 43, artLeave}};
+    for (const auto& icon : icons)
+        ok &= save(desktopIcon(icon.size, icon.art), QStringLiteral("%1/%2.png").arg(dir, icon.file), Depth::Argb);
+
+    ok &= save(brenvikAbout(pal), dir + "/about_bg.png");
+    ok &= save(brenvikIcon(), dir + "/icon.png");
+    ok &= writeWave(dir + "/startup.wav", brenvikStartup(), 22050, 2);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1003,5 +1632,7 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     const QString out = QString::fromLocal8Bit(argv[1]);
-    return makeZelvora(out) ? 0 : 1;
+    const bool zelvora = makeZelvora(out);
+    const bool brenvik = makeBrenvik(out);
+    return zelvora && brenvik ? 0 : 1;
 }
