@@ -108,9 +108,12 @@ QSlider:focus { outline: none; }
 )";
 
 QListWidget* listOf(const Control::Impl& c) { return qobject_cast<QListWidget*>(c.widget); }
+// Item texts are byte texts: file names need not be valid UTF-8. The item
+// shows a readable decoding and keeps the exact bytes for the program.
 QListWidgetItem* makeItem(const Control::Impl& c, const std::string& text)
 {
     auto* item = new QListWidgetItem(qs(text));
+    item->setData(Qt::UserRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     if (c.spec.kind == Kind::CheckedListBox) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -195,6 +198,8 @@ void buildControls(Window& window, Window::Impl& wimpl)
         }
         case Kind::EditBox: {
             auto* e = new QLineEdit(qs(spec.caption), parent);
+            // What the user types replaces the bytes the program set.
+            QObject::connect(e, &QLineEdit::textEdited, e, [c](const QString&) { c->rawCaption.reset(); });
             w = e;
             break;
         }
@@ -367,6 +372,7 @@ void Control::setDisabled(bool v) { if (d_->widget) d_->widget->setEnabled(!v); 
 
 std::string Control::caption() const
 {
+    if (d_->rawCaption) return *d_->rawCaption;
     QWidget* w = d_->widget;
     if (auto* l = qobject_cast<QLabel*>(w)) return ss(l->text());
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return ss(b->text());
@@ -377,6 +383,7 @@ std::string Control::caption() const
 
 void Control::setCaption(const std::string& text)
 {
+    d_->rawCaption = text;
     QWidget* w = d_->widget;
     if (auto* l = qobject_cast<QLabel*>(w)) l->setText(qs(text));
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(qs(text));
@@ -450,7 +457,9 @@ std::string Control::itemText(int index) const
 {
     if (auto* l = listOf(*d_)) {
         auto* item = l->item(index);
-        return item ? ss(item->text()) : std::string();
+        if (!item) return {};
+        const QVariant bytes = item->data(Qt::UserRole);
+        return bytes.isValid() ? bytes.toByteArray().toStdString() : ss(item->text());
     }
     if (d_->menu && index >= 0 && index < count()) return ss(d_->actions[static_cast<size_t>(index)]->text());
     if (auto* t = dynamic_cast<detail::TabControl*>(d_->widget.data())) return ss(t->bar()->tabText(index));

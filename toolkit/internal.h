@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct Control::Impl {
     int interval = 0;
     bool settingPosition = false;
     bool visibleIntent = true;
+    std::optional<std::string> rawCaption;  // the exact bytes last set, for texts that are not UTF-8
     // File dialog state.
     std::string fileName, initialDirectory;
     // Directory and drive boxes.

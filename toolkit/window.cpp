@@ -38,7 +38,7 @@ void showWindow(Window& w)
     auto& d = w.impl();
     if (d.destroyed || !d.widget || !d.visibleIntent) return;
     d.widget->show();
-    d.widget->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) d.widget->raise();
     // Without a window manager nobody activates a new window; do it ourselves.
     d.widget->activateWindow();
 }

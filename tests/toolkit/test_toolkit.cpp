@@ -39,10 +39,15 @@ WindowSpec sampleForm()
     };
 }
 
+// The widget of a control or window that is still loaded, by name.
 QWidget* widgetOf(const std::string& name)
 {
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->objectName() == QString::fromStdString(name)) return w;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* w = top->property("tkWindow").value<void*>();
+        if (!w || static_cast<Window*>(w)->destroyed()) continue;
+        if (top->objectName() == QString::fromStdString(name)) return top;
+        if (auto* child = top->findChild<QWidget*>(QString::fromStdString(name))) return child;
+    }
     return nullptr;
 }
 
@@ -55,6 +60,7 @@ protected:
         setMousePositionOverride(std::nullopt);
         setScreenSizeOverride(std::nullopt);
         setClockOverride(std::nullopt);
+        pumpEvents(5);  // let destroyed windows' widgets go
     }
     zelko::testing::ScriptedDialogHost* dialogs = nullptr;
     Window* window = nullptr;
