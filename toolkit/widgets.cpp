@@ -39,12 +39,9 @@ FormWidget::FormWidget(const WindowSpec& spec)
     : picture_(loadPixmap(spec.picture)), draggable_(spec.draggable)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
-    if (spec.background.isSet()) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, toColor(spec.background));
-        setPalette(pal);
-        setAutoFillBackground(true);
-    }
+    // Painted rather than set in the palette: a palette colour would pass to
+    // every control and darken tab strips and buttons with it.
+    background_ = toColor(spec.background);
 }
 
 void FormWidget::paintEvent(QPaintEvent*)
@@ -55,9 +52,9 @@ void FormWidget::paintEvent(QPaintEvent*)
         std::fprintf(stderr, "zelko-shown %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
     }
     painted_ = true;
-    if (picture_.isNull()) return;
     QPainter p(this);
-    p.drawPixmap(0, 0, picture_);
+    if (background_.isValid()) p.fillRect(rect(), background_);
+    if (!picture_.isNull()) p.drawPixmap(0, 0, picture_);
 }
 
 void FormWidget::closeEvent(QCloseEvent* e)

@@ -39,6 +39,7 @@ protected:
 
 private:
     QPixmap picture_;
+    QColor background_;
     bool draggable_ = false;
     bool dragging_ = false;
     bool painted_ = false;
