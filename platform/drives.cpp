@@ -1,0 +1,215 @@
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+using DriveMap = std::array<std::string, 26>;  // index 0 is A:
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string trim(std::string_view s) {
+    const char* ws = " \t\r\n";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(ws);
+    return std::string(s.substr(b, e - b + 1));
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A root names a directory; walking below it never follows links, so links
+// in the configured path itself are resolved here, once.
+std::string canonicalRoot(const std::string& path) {
+    if (path.empty() || path[0] != '/') return {};
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string resolved(real);
+        std::free(real);
+        return resolved;
+    }
+    std::string kept = path;
+    while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
+    return kept;
+}
+
+// /proc/self/mounts writes space, tab, newline and backslash as \ooo.
+std::string unescapeMountField(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+            field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+void addMountedDrives(DriveMap& map) {
+    std::ifstream mounts("/proc/self/mounts");
+    std::string line;
+    std::size_t next = 'D' - 'A';
+    std::vector<std::string> seen{"/"};
+    while (next < map.size() && std::getline(mounts, line)) {
+        const auto sp1 = line.find(' ');
+        if (sp1 == std::string::npos) continue;
+        const auto sp2 = line.find(' ', sp1 + 1);
+        if (sp2 == std::string::npos) continue;
+        if (line.compare(0, 5, "/dev/") != 0) continue;
+        const std::string where = unescapeMountField(std::string_view(line).substr(sp1 + 1, sp2 - sp1 - 1));
+        bool duplicate = false;
+        for (const auto& s : seen) duplicate = duplicate || s == where;
+        // Containers bind single files (/etc/hosts) from the host's disk.
+        if (duplicate || !isDirectory(where)) continue;
+        seen.push_back(where);
+        map[next++] = where;
+    }
+}
+
+std::string settingsPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0') {
+            if (const passwd* pw = ::getpwuid(::geteuid())) home = pw->pw_dir;
+        }
+        if (home == nullptr) return {};
+        base = std::string(home) + "/.config";
+    }
+    return base + "/zelko/settings.ini";
+}
+
+// `[drives]` with lines `D=/mnt/x` (`d:` works too); ';' and '#' start comments.
+void addConfiguredDrives(DriveMap& map) {
+    const std::string path = settingsPath();
+    if (path.empty()) return;
+    std::ifstream in(path);
+    std::string raw;
+    bool inDrives = false;
+    while (std::getline(in, raw)) {
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[') {
+            const auto close = line.find(']');
+            std::string name = trim(std::string_view(line).substr(1, close == std::string::npos ? 0 : close - 1));
+            for (auto& c : name) c = static_cast<char>(upper(c));
+            inDrives = name == "DRIVES";
+            continue;
+        }
+        if (!inDrives) continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = trim(std::string_view(line).substr(0, eq));
+        if (key.size() == 2 && key[1] == ':') key.pop_back();
+        if (key.size() != 1 || !isLetter(key[0])) continue;
+        std::string value = trim(std::string_view(line).substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        const std::string root = canonicalRoot(value);
+        if (!root.empty()) map[upper(key[0]) - 'A'] = root;
+    }
+}
+
+void addEnvironmentDrives(DriveMap& map) {
+    std::string name = "ZELKO_DRIVE_?";
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        name.back() = letter;
+        const char* value = std::getenv(name.c_str());
+        if (value == nullptr || value[0] == '\0') continue;
+        const std::string root = canonicalRoot(value);
+        if (!root.empty()) map[letter - 'A'] = root;
+    }
+}
+
+struct DriveState {
+    std::mutex lock;
+    std::optional<DriveMap> map;
+};
+
+DriveState& driveState() {
+    static DriveState state;
+    return state;
+}
+
+const DriveMap& currentMap(DriveState& s) {
+    if (!s.map) {
+        DriveMap map;
+        map['C' - 'A'] = "/";
+        addMountedDrives(map);
+        addConfiguredDrives(map);
+        addEnvironmentDrives(map);
+        s.map = std::move(map);
+    }
+    return *s.map;
+}
+
+}  // namespace
+
+std::string nativePath(const std::string& path) {
+    if (path.size() < 2 || path[1] != ':' || !isLetter(path[0])) return path;
+    std::string root;
+    {
+        auto& s = driveState();
+        std::lock_guard guard(s.lock);
+        root = currentMap(s)[upper(path[0]) - 'A'];
+    }
+    if (root.empty()) return {};
+    // "." and ".." are resolved here so that a path never climbs above its
+    // drive's root, as on the systems this form comes from.
+    std::string out = std::move(root);
+    const std::size_t floor = out.size();
+    std::size_t i = 2;
+    while (i < path.size()) {
+        std::size_t j = i;
+        while (j < path.size() && path[j] != '\\' && path[j] != '/') ++j;
+        const std::string_view part = std::string_view(path).substr(i, j - i);
+        if (part == "..") {
+            const auto slash = out.rfind('/');
+            out.resize(slash == std::string::npos || slash < floor ? floor : slash);
+        } else if (!part.empty() && part != ".") {
+            if (out.back() != '/') out += '/';
+            out.append(part);
+        }
+        i = j + 1;
+    }
+    const char last = path.back();
+    if (out.size() > floor && (last == '\\' || last == '/')) out += '/';
+    return out;
+}
+
+std::vector<char> driveLetters() {
+    auto& s = driveState();
+    std::lock_guard guard(s.lock);
+    const DriveMap& map = currentMap(s);
+    std::vector<char> letters;
+    for (std::size_t i = 0; i < map.size(); ++i)
+        if (!map[i].empty()) letters.push_back(static_cast<char>('A' + i));
+    return letters;
+}
+
+void resetDriveMap() {
+    auto& s = driveState();
+    std::lock_guard guard(s.lock);
+    s.map.reset();
+}
+
+}  // namespace platform

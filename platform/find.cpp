@@ -1,0 +1,688 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// --- Wildcards --------------------------------------------------------------
+
+inline unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+// Bytes of the character at s[i]: a well-formed UTF-8 sequence, else one byte.
+inline std::size_t charLength(const unsigned char* s, std::size_t i, std::size_t n) {
+    const unsigned c = s[i];
+    if (c < 0x80) return 1;
+    std::size_t len;
+    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;  // overlong
+        if (c == 0xED) hi = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 1;
+    }
+    if (n - i < len || s[i + 1] < lo || s[i + 1] > hi) return 1;
+    for (std::size_t k = 2; k < len; ++k)
+        if ((s[i + k] & 0xC0) != 0x80) return 1;
+    return len;
+}
+
+// Greedy match that backs up only to the last `*`: a later `*` can always
+// absorb what an earlier one would have, so older stars never need a retry
+// and the cost stays O(pattern x name).
+template <bool Fold>
+bool matchWild(std::string_view pattern, std::string_view name) {
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
+    const auto* s = reinterpret_cast<const unsigned char*>(name.data());
+    const std::size_t np = pattern.size(), ns = name.size();
+    std::size_t pi = 0, si = 0;
+    std::size_t afterStar = std::string_view::npos, starFrom = 0;
+    while (si < ns) {
+        if (pi < np) {
+            const unsigned char pc = p[pi];
+            if (pc == '*') {
+                afterStar = ++pi;
+                starFrom = si;
+                continue;
+            }
+            if (pc == '?') {
+                ++pi;
+                si += charLength(s, si, ns);
+                continue;
+            }
+            if (Fold ? fold(pc) == fold(s[si]) : pc == s[si]) {
+                ++pi;
+                ++si;
+                continue;
+            }
+        }
+        if (afterStar == std::string_view::npos) return false;
+        starFrom += charLength(s, starFrom, ns);
+        pi = afterStar;
+        si = starFrom;
+    }
+    while (pi < np && p[pi] == '*') ++pi;
+    return pi == np;
+}
+
+bool matchesEverything(std::string_view pattern) { return pattern == "*" || pattern == "*.*"; }
+
+// A search's pattern, lowered and sorted into the shape that scans fastest.
+struct Pattern {
+    enum Kind { Nothing, All, Exact, Prefix, Suffix, General };
+    Kind kind = Nothing;
+    std::string text;  // lowered; for Prefix and Suffix the literal only
+
+    void compile(std::string_view raw) {
+        text.clear();
+        for (char c : raw) text += static_cast<char>(fold(static_cast<unsigned char>(c)));
+        if (text.empty()) {
+            kind = Nothing;
+        } else if (matchesEverything(text)) {
+            kind = All;
+        } else if (text.find_first_of("*?") == std::string::npos) {
+            kind = Exact;
+        } else if (text.front() == '*' && text.find_first_of("*?", 1) == std::string::npos &&
+                   static_cast<unsigned char>(text[1]) < 0x80) {
+            // An ASCII byte always starts a character, so a plain byte suffix
+            // test agrees with the character-wise rules.
+            kind = Suffix;
+            text.erase(0, 1);
+        } else if (text.back() == '*' && text.find_first_of("*?") == text.size() - 1) {
+            kind = Prefix;
+            text.pop_back();
+        } else {
+            kind = General;
+        }
+    }
+
+    bool matches(std::string_view lowered) const {
+        switch (kind) {
+            case Nothing: return false;
+            case All: return true;
+            case Exact: return lowered == text;
+            case Prefix: return lowered.substr(0, text.size()) == text;
+            case Suffix:
+                return lowered.size() >= text.size() && lowered.substr(lowered.size() - text.size()) == text;
+            case General: return matchWild<false>(text, lowered);
+        }
+        return false;
+    }
+};
+
+// --- File descriptors -------------------------------------------------------
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    ~UniqueFd() { reset(); }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Every lookup here refuses links, so neither a walk nor a size query can be
+// led out of the tree it was given.
+constexpr int kPathOpen = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kReadOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kStatFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+
+// --- Paths ------------------------------------------------------------------
+
+// Appends the components of `path` to `out` as "/a/b" (the root is ""),
+// dropping empty and "." components and resolving ".." textually, which is
+// exact here because no component may be a link. ".." stops at `floor`.
+void appendComponents(std::string_view path, std::string& out, bool backslashSeparates, std::size_t floor = 0) {
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t j = i;
+        while (j < path.size() && path[j] != '/' && !(backslashSeparates && path[j] == '\\')) ++j;
+        const std::string_view part = path.substr(i, j - i);
+        if (part == "..") {
+            const auto slash = out.rfind('/');
+            out.resize(slash == std::string::npos || slash < floor ? floor : slash);
+        } else if (!part.empty() && part != ".") {
+            out += '/';
+            if (backslashSeparates) {
+                for (char c : part) out += c == '\\' ? '/' : c;
+            } else {
+                out.append(part);
+            }
+        }
+        i = j + 1;
+    }
+}
+
+bool isDriveForm(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
+}
+
+// A directory in drive or native form as a normalised absolute native path.
+bool directoryPath(std::string_view dir, std::string& out) {
+    out.clear();
+    if (isDriveForm(dir)) {
+        const std::string root = nativePath(std::string(dir.substr(0, 2)));
+        if (root.empty()) return false;
+        appendComponents(root, out, false);
+        appendComponents(dir.substr(2), out, true, out.size());  // never above the drive's root
+        return true;
+    }
+    if (dir.empty() || dir[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd) == nullptr) return false;
+        appendComponents(cwd, out, false);
+    }
+    appendComponents(dir, out, false);
+    return true;
+}
+
+// A link's size is that of the link itself; directories and devices have none.
+std::int64_t sizeOfEntry(const struct stat& st) {
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
+// --- Directory listings -----------------------------------------------------
+
+enum EntryKind : std::uint8_t { kFile, kDirectory };
+
+struct Entry {
+    std::uint32_t offset;  // into names and lowered
+    std::uint32_t length;
+    EntryKind kind;
+};
+
+// One read of a directory: only what a search may yield (no links, no
+// directories of other file systems, no "." or ".."), sorted.
+struct Listing {
+    std::string path;  // normalised, as it was asked for
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    timespec ctime{};
+    bool reusable = false;  // false when a change could hide behind equal timestamps
+    std::string names;
+    std::string lowered;
+    std::vector<Entry> entries;
+
+    std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.offset, e.length); }
+    std::string_view lower(const Entry& e) const { return std::string_view(lowered).substr(e.offset, e.length); }
+};
+
+bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool operator<(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A listing may be reused only if any later change of the directory must
+// give it a different ctime. File systems stamp changes from the coarse
+// real-time clock, so a ctime before the moment reading began qualifies; a
+// whole-second ctime hints at a file system with coarse stamps (up to 2 s).
+bool settledBefore(const timespec& changed, const timespec& readStart) {
+    if (changed.tv_nsec == 0) return changed.tv_sec + 2 <= readStart.tv_sec;
+    return changed < readStart;
+}
+
+timespec coarseNow(clockid_t clock) {
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return t;
+}
+
+// The directories of the current walk stay open, so that each visit opens one
+// component relative to its parent instead of resolving a path from the root
+// (which also lifts the PATH_MAX limit). The deepest kWindow levels keep their
+// descriptors, plus every stride-th level further up; a level without one is
+// reopened from the nearest level above that has one. They are closed as soon
+// as no search is running, so a finished scan does not keep a disk busy.
+class FindCache {
+public:
+    std::shared_ptr<const Listing> list(const std::string& dir);
+    std::int64_t sizeOf(const std::string& dir, const std::string& name);
+    void release();
+    void searchStarted() { ++searches_; }
+    void searchEnded();
+    void closeIfIdle();
+    bool idle() const { return searches_ == 0; }
+    std::uint64_t reads() const { return reads_.load(); }
+
+    std::mutex lock;
+
+private:
+    struct Level {
+        std::size_t end;  // the level's path is path_.substr(0, end)
+        UniqueFd fd;
+    };
+
+    static constexpr std::size_t kWindow = 32;
+    static constexpr std::size_t kMaxCheckpoints = 128;
+    // After this long without a search the open directories may be stale
+    // (renamed, replaced); the next search starts again from the root.
+    static constexpr long kIdleSeconds = 2;
+
+    bool begin();
+    int openDir(const std::string& target, std::size_t end);
+    int fdAt(std::size_t level);
+    void push(std::size_t end, UniqueFd fd);
+    std::string_view component(std::size_t level) const;
+    bool readListing(int fd, const struct stat& st, const timespec& readStart, Listing& out);
+    std::shared_ptr<Listing> unchanged(const std::string& dir, int parent);
+
+    std::string path_;
+    std::vector<Level> levels_;
+    std::size_t stride_ = kWindow;
+    timespec lastUse_{};
+    std::string nameBuf_;
+    std::vector<char> buffer_ = std::vector<char>(32 * 1024);
+    std::shared_ptr<Listing> last_;
+    std::shared_ptr<Listing> spare_;
+    int searches_ = 0;
+    std::atomic<std::uint64_t> reads_{0};
+};
+
+FindCache& findCache() {
+    static FindCache cache;
+    return cache;
+}
+
+bool FindCache::begin() {
+    const timespec now = coarseNow(CLOCK_MONOTONIC_COARSE);
+    if (now.tv_sec - lastUse_.tv_sec > kIdleSeconds) {
+        levels_.clear();
+        path_.clear();
+    }
+    lastUse_ = now;
+    if (levels_.empty()) {
+        UniqueFd root(::open("/", kPathOpen));
+        if (!root) return false;
+        levels_.push_back(Level{0, std::move(root)});
+        stride_ = kWindow;
+    }
+    return true;
+}
+
+std::string_view FindCache::component(std::size_t level) const {
+    const std::size_t from = levels_[level - 1].end + 1;
+    return std::string_view(path_).substr(from, levels_[level].end - from);
+}
+
+int FindCache::fdAt(std::size_t level) {
+    std::size_t open = level;
+    while (!levels_[open].fd) --open;  // level 0 always has one
+    for (std::size_t k = open + 1; k <= level; ++k) {
+        nameBuf_.assign(component(k));
+        UniqueFd fd(::openat(levels_[k - 1].fd.get(), nameBuf_.c_str(), kPathOpen));
+        if (!fd) return -1;
+        levels_[k].fd = std::move(fd);
+        // Reopened only as a step on the way down: keep it only if it is a level we hold on to.
+        const std::size_t prev = k - 1;
+        if (prev > open && prev % stride_ != 0 && prev + kWindow < levels_.size()) levels_[prev].fd.reset();
+    }
+    return levels_[level].fd.get();
+}
+
+void FindCache::push(std::size_t end, UniqueFd fd) {
+    levels_.push_back(Level{end, std::move(fd)});
+    const std::size_t top = levels_.size() - 1;
+    if (top > kWindow && (top - kWindow) % stride_ != 0) levels_[top - kWindow].fd.reset();
+    if (top / stride_ > kMaxCheckpoints) {
+        stride_ *= 2;
+        for (std::size_t k = 1; k + kWindow <= top; ++k)
+            if (k % stride_ != 0) levels_[k].fd.reset();
+    }
+}
+
+// Makes the open levels describe `target` (normalised, "/a/b") and returns
+// the descriptor of its prefix that ends at `end` (0 for the root, else the
+// end of a component).
+int FindCache::openDir(const std::string& target, std::size_t end) {
+    // Levels are kept while they are a prefix of the new target.
+    const std::size_t common =
+        std::mismatch(path_.begin(), path_.begin() + std::min(path_.size(), target.size()), target.begin()).first -
+        path_.begin();
+    auto beyond = std::upper_bound(levels_.begin() + 1, levels_.end(), common,
+                                   [](std::size_t v, const Level& l) { return v < l.end; });
+    std::size_t keep = beyond - levels_.begin();
+    if (keep > 1) {
+        const std::size_t e = levels_[keep - 1].end;
+        if (e != target.size() && target[e] != '/') --keep;
+    }
+    levels_.resize(keep);
+    path_.assign(target);
+
+    auto at = std::lower_bound(levels_.begin(), levels_.end(), end,
+                               [](const Level& l, std::size_t v) { return l.end < v; });
+    if (at != levels_.end() && at->end == end) return fdAt(at - levels_.begin());
+
+    int parent = fdAt(levels_.size() - 1);
+    std::size_t pos = levels_.back().end;
+    while (parent >= 0 && pos < end) {
+        std::size_t next = path_.find('/', pos + 1);
+        if (next == std::string::npos) next = path_.size();
+        nameBuf_.assign(path_, pos + 1, next - pos - 1);
+        UniqueFd fd(::openat(parent, nameBuf_.c_str(), kPathOpen));
+        if (!fd) return -1;
+        parent = fd.get();
+        push(next, std::move(fd));
+        pos = next;
+    }
+    return parent;
+}
+
+bool FindCache::readListing(int fd, const struct stat& st, const timespec& readStart, Listing& out) {
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+    out.mtime = st.st_mtim;
+    out.ctime = st.st_ctim;
+    out.reusable = settledBefore(st.st_ctim, readStart);
+    out.names.clear();
+    out.lowered.clear();
+    out.entries.clear();
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, buffer_.data(), buffer_.size());
+        if (got < 0) return false;
+        if (got == 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* d = reinterpret_cast<const dirent64*>(buffer_.data() + at);
+            at += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            const std::size_t length = std::strlen(name);
+            // A name with a backslash would name another file once written
+            // in drive form and parsed back, so it is never offered.
+            if (std::memchr(name, '\\', length) != nullptr) continue;
+            EntryKind kind = kFile;
+            if (d->d_type == DT_LNK) continue;
+            if (d->d_type == DT_DIR || d->d_type == DT_UNKNOWN) {
+                struct stat entry {};
+                if (::fstatat(fd, name, &entry, kStatFlags) != 0) continue;  // gone already
+                if (S_ISLNK(entry.st_mode)) continue;
+                if (S_ISDIR(entry.st_mode)) {
+                    if (entry.st_dev != st.st_dev) continue;  // a mount point: another drive
+                    kind = kDirectory;
+                }
+            }
+            const auto offset = static_cast<std::uint32_t>(out.names.size());
+            out.names.append(name, length);
+            for (std::size_t i = 0; i < length; ++i)
+                out.lowered += static_cast<char>(fold(static_cast<unsigned char>(name[i])));
+            out.entries.push_back(Entry{offset, static_cast<std::uint32_t>(length), kind});
+        }
+    }
+    const Listing& l = out;
+    std::sort(out.entries.begin(), out.entries.end(), [&l](const Entry& a, const Entry& b) {
+        const int byFold = l.lower(a).compare(l.lower(b));
+        return byFold != 0 ? byFold < 0 : l.name(a) < l.name(b);
+    });
+    return true;
+}
+
+std::shared_ptr<Listing> FindCache::unchanged(const std::string& dir, int parent) {
+    if (!last_ || !last_->reusable || last_->path != dir) return nullptr;
+    struct stat st {};
+    const Level& top = levels_.back();
+    if (dir.empty()) {
+        if (::fstat(parent, &st) != 0) return nullptr;
+    } else if (top.end == dir.size() && top.fd) {
+        // The directory is still open from its read. Renaming or removing it
+        // changes its ctime or link count, so this also tells whether the
+        // path still names it.
+        if (::fstat(top.fd.get(), &st) != 0 || st.st_nlink == 0) return nullptr;
+    } else {
+        nameBuf_.assign(dir, dir.rfind('/') + 1);
+        if (::fstatat(parent, nameBuf_.c_str(), &st, kStatFlags) != 0) return nullptr;
+    }
+    if (last_->dev == st.st_dev && last_->ino == st.st_ino && last_->mtime == st.st_mtim &&
+        last_->ctime == st.st_ctim)
+        return last_;
+    return nullptr;
+}
+
+std::shared_ptr<const Listing> FindCache::list(const std::string& dir) {
+    // A failure through levels opened earlier may only mean they went stale;
+    // one retry from the root tells.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!begin()) return nullptr;
+        const bool reused = levels_.size() > 1;
+        const std::size_t slash = dir.empty() ? 0 : dir.rfind('/');
+        const int parent = openDir(dir, slash);
+        int err = errno;
+        if (parent >= 0) {
+            if (auto hit = unchanged(dir, parent)) return hit;
+
+            const timespec readStart = coarseNow(CLOCK_REALTIME_COARSE);
+            nameBuf_.assign(dir, dir.empty() ? 0 : slash + 1);
+            UniqueFd fd(::openat(parent, dir.empty() ? "." : nameBuf_.c_str(), kReadOpen));
+            struct stat st {};
+            if (fd && ::fstat(fd.get(), &st) == 0) {
+                // Reuse the storage of a listing no finder holds any more.
+                std::shared_ptr<Listing> listing;
+                if (last_ && last_.use_count() == 1) {
+                    listing = std::move(last_);
+                } else if (spare_ && spare_.use_count() == 1) {
+                    listing = std::move(spare_);
+                    spare_ = std::move(last_);
+                } else {
+                    listing = std::make_shared<Listing>();
+                    spare_ = std::move(last_);
+                }
+                ++reads_;
+                if (!readListing(fd.get(), st, readStart, *listing)) return nullptr;
+                listing->path.assign(dir);
+                last_ = listing;
+
+                // The children of this directory are what a walk looks at next.
+                if (!dir.empty()) {
+                    auto at = std::lower_bound(levels_.begin(), levels_.end(), slash,
+                                               [](const Level& l, std::size_t v) { return l.end < v; });
+                    levels_.resize(at - levels_.begin() + 1);
+                    push(dir.size(), std::move(fd));
+                }
+                return listing;
+            }
+            err = errno;
+        }
+        if (!(reused && (err == ENOENT || err == ENOTDIR || err == ESTALE))) return nullptr;
+        levels_.clear();
+    }
+    return nullptr;
+}
+
+std::int64_t FindCache::sizeOf(const std::string& dir, const std::string& name) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!begin()) return 0;
+        const bool reused = levels_.size() > 1;
+        const int fd = openDir(dir, dir.size());
+        struct stat st {};
+        if (fd >= 0 && ::fstatat(fd, name.c_str(), &st, kStatFlags) == 0) return sizeOfEntry(st);
+        if (!(reused && (errno == ENOENT || errno == ENOTDIR || errno == ESTALE))) return 0;
+        levels_.clear();
+    }
+    return 0;
+}
+
+void FindCache::release() {
+    levels_.clear();
+    path_.clear();
+    last_.reset();
+    spare_.reset();
+}
+
+void FindCache::closeIfIdle() {
+    if (searches_ == 0) {
+        levels_.clear();
+        path_.clear();
+    }
+}
+
+void FindCache::searchEnded() {
+    if (searches_ > 0) --searches_;
+    closeIfIdle();
+}
+
+}  // namespace
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+    if (matchesEverything(pattern)) return true;
+    return matchWild<true>(pattern, name);
+}
+
+struct FileFinder::State {
+    std::shared_ptr<const Listing> listing;  // set while the search runs
+    std::size_t next = 0;
+    EntryKind kind = kFile;
+    Pattern pattern;
+    std::string dir;
+    // One finder serves one directory visit: its searches of the directory it
+    // read first share that read without asking the file system again.
+    std::shared_ptr<const Listing> visit;
+    std::string visitDir;
+
+    std::string advance() {
+        if (!listing) return {};
+        const auto& entries = listing->entries;
+        while (next < entries.size()) {
+            const Entry& e = entries[next++];
+            if (e.kind == kind && pattern.matches(listing->lower(e))) return std::string(listing->name(e));
+        }
+        end();
+        return {};
+    }
+
+    void end() {
+        if (!listing) return;
+        listing.reset();
+        FindCache& cache = findCache();
+        std::lock_guard guard(cache.lock);
+        cache.searchEnded();
+    }
+};
+
+FileFinder::FileFinder() : state_(std::make_unique<State>()) {}
+FileFinder::~FileFinder() { state_->end(); }
+
+std::string FileFinder::findFirst(std::string_view pattern, int filter) {
+    endFind();
+    State& s = *state_;
+    std::string_view dir, wild;
+    if (const auto sep = pattern.find_last_of("\\/"); sep != std::string_view::npos) {
+        dir = pattern.substr(0, sep + 1);
+        wild = pattern.substr(sep + 1);
+    } else if (isDriveForm(pattern)) {
+        dir = pattern.substr(0, 2);
+        wild = pattern.substr(2);
+    } else {
+        wild = pattern;
+    }
+    s.pattern.compile(wild);
+    if (s.pattern.kind == Pattern::Nothing || !directoryPath(dir, s.dir)) return {};
+    s.kind = (filter & kFindDirectories) != 0 ? kDirectory : kFile;
+    FindCache& cache = findCache();
+    {
+        std::lock_guard guard(cache.lock);
+        const bool sameVisit = s.visit && s.visitDir == s.dir;
+        s.listing = sameVisit ? s.visit : cache.list(s.dir);
+        if (s.listing) {
+            cache.searchStarted();
+            if (!sameVisit) {
+                s.visit = s.listing;
+                s.visitDir = s.dir;
+            }
+        } else {
+            cache.closeIfIdle();
+        }
+    }
+    s.next = 0;
+    return s.advance();
+}
+
+std::string FileFinder::findNext() { return state_->advance(); }
+
+void FileFinder::endFind() {
+    state_->end();
+    state_->next = 0;
+}
+
+std::int64_t fileSize(const std::string& path) {
+    std::string_view dir, name;
+    const bool drive = isDriveForm(path);
+    if (const auto sep = path.find_last_of(drive ? "\\/" : "/"); sep != std::string::npos) {
+        dir = std::string_view(path).substr(0, sep + 1);
+        name = std::string_view(path).substr(sep + 1);
+    } else if (drive) {
+        dir = std::string_view(path).substr(0, 2);
+        name = std::string_view(path).substr(2);
+    } else {
+        name = path;
+    }
+    if (name.empty() || name == "." || name == "..") return 0;
+    std::string native;
+    if (!directoryPath(dir, native)) return 0;
+    FindCache& cache = findCache();
+    std::lock_guard guard(cache.lock);
+    if (cache.idle() && native.size() + name.size() + 2 < PATH_MAX) {
+        // Outside a walk, one lookup that refuses links costs less than
+        // opening the chain and closing it again (sizing the results of a
+        // scan asks this for every file found).
+        native += '/';
+        native.append(name);
+        open_how how{};
+        how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        UniqueFd fd(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, native.c_str(), &how, sizeof how)));
+        struct stat st {};
+        if (fd) return ::fstat(fd.get(), &st) == 0 ? sizeOfEntry(st) : 0;
+        if (errno != ENOSYS && errno != EPERM) return 0;  // EPERM: a filter that does not know the call
+        native.resize(native.size() - name.size() - 1);
+    }
+    const std::int64_t size = cache.sizeOf(native, std::string(name));
+    cache.closeIfIdle();
+    return size;
+}
+
+std::uint64_t directoryReadCount() { return findCache().reads(); }
+
+void releaseFindCache() {
+    FindCache& cache = findCache();
+    std::lock_guard guard(cache.lock);
+    cache.release();
+}
+
+}  // namespace platform
