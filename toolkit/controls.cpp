@@ -166,6 +166,8 @@ void buildControls(Window& window, Window::Impl& wimpl)
         switch (spec.kind) {
         case Kind::Label: {
             auto* label = new detail::SkinLabel(spec.picture, parent);
+            // Captions are plain text (often file paths): no rich-text sniffing on every change.
+            label->setTextFormat(Qt::PlainText);
             label->setText(qs(spec.caption));
             Qt::Alignment a = Qt::AlignVCenter;
             a |= spec.align == Align::Center ? Qt::AlignHCenter : spec.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft;

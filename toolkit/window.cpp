@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
 #include <QGuiApplication>
@@ -46,6 +47,10 @@ void showWindow(Window& w)
 }  // namespace
 
 void playWindowSound(const std::string& asset);  // sound.cpp
+
+namespace {
+constexpr qint64 kPendingEventsPeriodMs = 8;
+}
 
 Window::Window(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 Window::~Window() = default;
@@ -292,6 +297,13 @@ void bringToFront(Window& window)
 
 void processPendingEvents()
 {
+    // Long loops call this once per step, tens of thousands of times a second.
+    // Input and paint more often than a screen refreshes would only repaint
+    // the same window again, so a call within a few ms of the last one is
+    // free; nothing waits longer than that for its turn.
+    static QElapsedTimer since;
+    if (since.isValid() && since.elapsed() < kPendingEventsPeriodMs) return;
+    since.start();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
