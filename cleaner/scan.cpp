@@ -1,0 +1,135 @@
+#include "cleaner/scan.h"
+
+#include <cstdio>
+
+#include "cleaner/state.h"
+#include "platform/files.h"
+
+namespace brenvik {
+
+namespace {
+
+tk::Control& results(tk::Window& w) { return w.control("选择列表框2"); }
+tk::Control& status(tk::Window& w) { return w.control("标签2"); }
+tk::Control& selectionBox(tk::Window& w) { return w.control("显框"); }
+
+}  // namespace
+
+std::string totalLine(std::int64_t bytes)
+{
+    char number[64];
+    std::snprintf(number, sizeof number, "%.3f", static_cast<double>(bytes) / 1024.0);
+    return std::string("扫描到的文件大约有") + number + "KB";
+}
+
+void checkDriveTicks(tk::Window& main)
+{
+    tk::Control& drives = main.control("选择列表框1");
+    const int n = drives.count();
+    for (int i = 0; i < n; ++i) {
+        if (drives.itemChecked(i)) {
+            state().driveTicked = 1;
+            return;
+        }
+        state().driveTicked = 0;
+    }
+}
+
+void startScan(tk::Window& main)
+{
+    auto& s = state();
+    checkDriveTicks(main);
+    if (s.driveTicked == 0) {
+        tk::messageBox("请选择要清理的磁盘或目录。", tk::MbInfoOk, "没有选择");
+        return;
+    }
+    results(main).clear();
+    status(main).setVisible(true);
+    selectionBox(main).setVisible(false);
+    main.control("按钮2").setVisible(true);
+    main.control("按钮1").setVisible(false);
+
+    tk::Control& drives = main.control("选择列表框1");
+    const int n = drives.count();
+    for (int i = 0; i < n; ++i) {
+        if (drives.itemChecked(i)) {
+            main.control("进度条1").setVisible(true);
+            scanDirectory(main, drives.itemText(i).substr(0, 2));
+        }
+        // The window may have been destroyed inside the scan; touch none of it then.
+        if (main.destroyed() || i == n - 1 || s.stopRequested == 1) break;
+    }
+    s.stopRequested = 0;
+    if (main.destroyed()) return;
+    main.control("进度条1").setVisible(false);
+    main.control("按钮1").setVisible(true);
+    main.control("按钮2").setVisible(false);
+    showTotalSize(main);
+}
+
+// Depth first, one directory read per visit; pending events are handled at
+// every directory so the stop button and the rest of the window stay live.
+void scanDirectory(tk::Window& main, std::string path)
+{
+    auto& s = state();
+    tk::processPendingEvents();
+    if (main.destroyed()) return;
+    platform::FileFinder finder;
+    for (int slot = 0; slot < 23; ++slot) {
+        if (s.stopRequested == 1) {
+            status(main).setVisible(true);
+            selectionBox(main).setVisible(false);
+            return;
+        }
+        if (path.empty() || path.back() != '\\') path += '\\';
+        std::string name = finder.findFirst(path + s.junkPatterns[static_cast<size_t>(slot)], platform::kFindFiles);
+        status(main).setCaption(path + name);
+        while (!name.empty()) {
+            results(main).addItem(path + name);
+            name = finder.findNext();
+        }
+    }
+    std::string name = finder.findFirst(path + "*.*", platform::kFindDirectories);
+    while (!name.empty()) {
+        if (name[0] != '.') {
+            scanDirectory(main, path + name);
+            if (main.destroyed()) return;
+        }
+        name = finder.findNext();
+        status(main).setCaption(path + name);
+    }
+}
+
+void stopScan(tk::Window& main)
+{
+    state().stopRequested = 1;
+    main.control("按钮2").setVisible(false);
+    main.control("按钮1").setVisible(true);
+    showTotalSize(main);
+}
+
+void showTotalSize(tk::Window& main)
+{
+    std::int64_t total = 0;
+    tk::Control& list = results(main);
+    const int n = list.count();
+    for (int i = 0; i < n; ++i) total += platform::fileSize(list.itemText(i));
+    status(main).setCaption(totalLine(total));
+}
+
+void showSelection(tk::Window& main)
+{
+    selectionBox(main).setVisible(true);
+    status(main).setVisible(false);
+    tk::Control& list = results(main);
+    selectionBox(main).setCaption(list.itemText(list.selection()));
+}
+
+void bindScan(tk::Window& main)
+{
+    main.control("按钮1").onClicked([&main] { startScan(main); });
+    main.control("按钮2").onClicked([&main] { stopScan(main); });
+    main.control("选择列表框2").onItemSelected([&main] { showSelection(main); });
+}
+
+}  // namespace brenvik

@@ -1,0 +1,23 @@
+// The junk-file scan of the ticked drives, and the total of what it found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/toolkit.h"
+
+namespace brenvik {
+
+void startScan(tk::Window& main);
+void checkDriveTicks(tk::Window& main);
+void scanDirectory(tk::Window& main, std::string path);
+void stopScan(tk::Window& main);
+void showTotalSize(tk::Window& main);
+void showSelection(tk::Window& main);
+
+// "扫描到的文件大约有1.500KB" for 1536 bytes.
+std::string totalLine(std::int64_t bytes);
+
+void bindScan(tk::Window& main);
+
+}  // namespace brenvik

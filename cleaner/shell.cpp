@@ -1,0 +1,75 @@
+#include "cleaner/shell.h"
+
+#include "cleaner/forms.h"
+#include "cleaner/scan.h"
+#include "cleaner/state.h"
+
+namespace brenvik {
+
+const std::array<const char*, 23> kJunkPatterns = {
+    "*.tmp", "*.gid", "*.old", "*.??$", "*.~*", "*.bak", "chklist.*", "chk.*",
+    "*.ftg", "*.fts", "~*.*",  "*._mp", "*.syd", "*.wbk", "*.xlx",    "*.cdr_",
+    "*.#Res", "*.$$$", "*.@@@", "*.---", "mscreate.dir", "0???????.nch", "~hh",
+};
+
+CleanerState& state()
+{
+    static CleanerState s;
+    return s;
+}
+
+namespace {
+
+void openAbout(tk::Window& main)
+{
+    tk::loadWindow(
+        aboutWindowForm(),
+        [](tk::Window& about) { about.control("图形按钮1").onClicked([&about] { tk::destroyWindow(&about); }); },
+        &main, true);
+}
+
+}  // namespace
+
+void bindMainWindow(tk::Window& main)
+{
+    main.onCreated([&main] {
+        auto& s = state();
+        for (size_t slot = 0; slot < kJunkPatterns.size(); ++slot) s.junkPatterns[slot] = kJunkPatterns[slot];
+        main.control("标签2").setCaption("请选择要清理的项目");
+        tk::Control& types = main.control("选择列表框3");
+        for (int i = 0; i <= 22; ++i) types.setItemChecked(i, true);
+    });
+    main.onAboutToBeDestroyed([&main] { stopScan(main); });
+    main.control("图形按钮2").onClicked([&main] {
+        tk::setFocus(main);
+        tk::destroyWindow(&main);
+    });
+    main.control("图形按钮1").onClicked([&main] {
+        tk::setFocus(main);
+        main.setWindowState(tk::WindowState::Minimised);
+    });
+    main.control("按钮6").onClicked([&main] { tk::destroyWindow(&main); });
+    main.control("按钮5").onClicked([&main] { openAbout(main); });
+    bindScan(main);
+}
+
+void exitRoutine()
+{
+    state() = CleanerState{};
+}
+
+tk::Window* startCleaner(tk::Application& app)
+{
+    state() = CleanerState{};
+    app.registerExitRoutine(exitRoutine);
+    return tk::loadWindow(mainWindowForm(), bindMainWindow);
+}
+
+int runCleaner(int argc, char** argv)
+{
+    tk::Application app(argc, argv);
+    app.run(startCleaner(app));
+    return 0;
+}
+
+}  // namespace brenvik

@@ -1,0 +1,13 @@
+// Start-up, the main and about windows, and shutdown.
+#pragma once
+
+#include "toolkit/toolkit.h"
+
+namespace brenvik {
+
+tk::Window* startCleaner(tk::Application& app);
+int runCleaner(int argc, char** argv);
+void bindMainWindow(tk::Window& main);
+void exitRoutine();
+
+}  // namespace brenvik

@@ -1,0 +1,304 @@
+// The cleaner's window and its scan, on the offscreen platform, over small
+// trees on disk that the C: drive is pointed at.
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "cleaner/forms.h"
+#include "cleaner/scan.h"
+#include "cleaner/shell.h"
+#include "cleaner/state.h"
+#include "platform/files.h"
+#include "tests/cleaner/fixture.h"
+#include "tests/support/doubles.h"
+
+using namespace brenvik;
+using zelko::testing::TempTree;
+
+namespace {
+
+std::vector<std::string> entries(tk::Window& w)
+{
+    std::vector<std::string> out;
+    tk::Control& list = w.control("选择列表框2");
+    for (int i = 0; i < list.count(); ++i) out.push_back(list.itemText(i));
+    return out;
+}
+
+// Runs `action` from inside the scan: at the n-th time the scan lets the
+// toolkit process pending events.
+void duringScan(int n, std::function<void()> action)
+{
+    auto* timer = new QTimer;
+    auto count = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, count, n, action] {
+        if (++*count < n) return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start(0);
+}
+
+class CleanerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialogs = &zelko::testing::installScriptedDialogs();
+        setenv("ZELKO_DRIVE_C", tree.root().c_str(), 1);
+        platform::resetDriveMap();
+        main = startCleaner(zelko::testing::testApp());
+        ASSERT_NE(main, nullptr);
+    }
+    void TearDown() override
+    {
+        if (main && !main->destroyed()) tk::destroyWindow(main);
+        unsetenv("ZELKO_DRIVE_C");
+        platform::resetDriveMap();
+    }
+    void tickDrive(int i) { main->control("选择列表框1").setItemChecked(i, true); }
+    void scan() { main->control("按钮1").click(); }
+
+    TempTree tree;
+    zelko::testing::ScriptedDialogHost* dialogs = nullptr;
+    tk::Window* main = nullptr;
+};
+
+TEST_F(CleanerTest, StartsWithTheTableFilledAndNothingChosen)
+{
+    const auto& s = state();
+    for (size_t i = 0; i < 23; ++i) EXPECT_EQ(s.junkPatterns[i], kJunkPatterns[i]) << i;
+    for (size_t i = 23; i < 50; ++i) EXPECT_TRUE(s.junkPatterns[i].empty()) << i;
+    EXPECT_EQ(s.junkPatterns[7], "chk.*");
+    EXPECT_EQ(s.junkPatterns[22], "~hh");
+    EXPECT_EQ(s.stopRequested, 0);
+
+    EXPECT_EQ(main->control("标签2").caption(), "请选择要清理的项目");
+    tk::Control& types = main->control("选择列表框3");
+    ASSERT_EQ(types.count(), 23);
+    for (int i = 0; i < 23; ++i) EXPECT_TRUE(types.itemChecked(i)) << i;
+    EXPECT_EQ(types.itemText(0), "*.??$        临时文件");
+    EXPECT_EQ(types.itemText(21), "mscreate.dir 按装临时文件");
+    EXPECT_EQ(types.itemText(22), "0???????.nch 新闻临时缓存文件");
+
+    tk::Control& drives = main->control("选择列表框1");
+    ASSERT_EQ(drives.count(), 3);
+    EXPECT_EQ(drives.itemText(0), "C:(驱动器)");
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(drives.itemChecked(i));
+    EXPECT_EQ(main->control("选择列表框2").count(), 0);
+    EXPECT_EQ(main->control("列表框1").count(), 0);
+    EXPECT_FALSE(main->control("显框").visible());
+    EXPECT_FALSE(main->control("按钮2").visible());
+    EXPECT_FALSE(main->control("进度条1").visible());
+    EXPECT_TRUE(main->control("按钮1").visible());
+}
+
+TEST_F(CleanerTest, ScanListsEveryPatternsMatchesInOrder)
+{
+    for (const char* name : {"A.TMP", "~a.tmp", "b.gid", "c.old", "d.ab$", "e.~x", "f.bak", "chklist.ms", "chk.001",
+                             "file0000.chk", "g.ftg", "h.fts", "i._mp", "j.syd", "k.wbk", "l.xlx", "l.xlk", "m.cdr_",
+                             "n.#Res", "o.$$$", "p.@@@", "q.---", "mscreate.dir", "01234567.nch", "~hh", "x.ab~",
+                             "keep.txt", ".cache/z.tmp", "sub/deep.tmp", "sub/Zeta.BAK", "sub/.hidden/y.tmp"})
+        tree.file(name);
+    tickDrive(0);
+    scan();
+    const std::vector<std::string> expected = {
+        "C:\\A.TMP",        "C:\\~a.tmp",   "C:\\b.gid",    "C:\\c.old",    "C:\\d.ab$",        "C:\\o.$$$",
+        "C:\\e.~x",         "C:\\f.bak",    "C:\\chklist.ms", "C:\\chk.001", "C:\\g.ftg",        "C:\\h.fts",
+        "C:\\~a.tmp",       "C:\\i._mp",    "C:\\j.syd",    "C:\\k.wbk",    "C:\\l.xlx",        "C:\\m.cdr_",
+        "C:\\n.#Res",       "C:\\o.$$$",    "C:\\p.@@@",    "C:\\q.---",    "C:\\mscreate.dir", "C:\\01234567.nch",
+        "C:\\~hh",          "C:\\sub\\deep.tmp", "C:\\sub\\Zeta.BAK",
+    };
+    EXPECT_EQ(entries(*main), expected);
+    EXPECT_EQ(main->control("标签2").caption(), "扫描到的文件大约有0.000KB");
+    EXPECT_TRUE(main->control("按钮1").visible());
+    EXPECT_FALSE(main->control("按钮2").visible());
+    EXPECT_FALSE(main->control("进度条1").visible());
+    EXPECT_EQ(state().stopRequested, 0);
+
+    // A new scan starts from an empty list, ticks and all.
+    main->control("选择列表框2").setItemChecked(0, true);
+    tree.file("new.tmp");
+    scan();
+    auto again = entries(*main);
+    EXPECT_EQ(again.size(), expected.size() + 1);
+    EXPECT_FALSE(main->control("选择列表框2").itemChecked(0));
+}
+
+TEST_F(CleanerTest, NoDriveTickedAsksForOneAndKeepsTheList)
+{
+    tree.file("a.tmp");
+    tickDrive(0);
+    scan();
+    ASSERT_EQ(entries(*main).size(), 1u);
+    main->control("选择列表框1").setItemChecked(0, false);
+    scan();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0], (zelko::testing::ShownMessage{"请选择要清理的磁盘或目录。", 64, "没有选择"}));
+    EXPECT_EQ(entries(*main).size(), 1u);
+}
+
+TEST(CleanerTotal, FormatsKilobytesWithThreeDecimals)
+{
+    EXPECT_EQ(totalLine(1536), "扫描到的文件大约有1.500KB");
+    EXPECT_EQ(totalLine(0), "扫描到的文件大约有0.000KB");
+    EXPECT_EQ(totalLine(1), "扫描到的文件大约有0.001KB");
+    EXPECT_EQ(totalLine(3LL << 30), "扫描到的文件大约有3145728.000KB");
+}
+
+TEST_F(CleanerTest, TotalCountsEveryEntry)
+{
+    tree.file("a.tmp", 512);
+    tree.file("b.bak", 512);
+    tree.file("sub/c.old", 512);
+    tickDrive(0);
+    scan();
+    EXPECT_EQ(entries(*main).size(), 3u);
+    EXPECT_EQ(main->control("标签2").caption(), "扫描到的文件大约有1.500KB");
+}
+
+TEST_F(CleanerTest, StopKeepsWhatWasFoundAndTheNextScanRunsInFull)
+{
+    for (const char* d : {"a", "b", "c", "d", "e"}) tree.file(std::string(d) + "/x.tmp", 1024);
+    tree.file("top.tmp", 1024);
+    tickDrive(0);
+    std::string captionRightAfterStop;
+    bool stopWasShown = false;
+    // The root is visited first, then a, b, ...: stop while entering the third folder.
+    duringScan(3, [&] {
+        stopWasShown = main->control("按钮2").visible();
+        main->control("按钮2").click();
+        captionRightAfterStop = main->control("标签2").caption();
+    });
+    scan();
+    EXPECT_TRUE(stopWasShown);
+    const auto found = entries(*main);
+    ASSERT_GE(found.size(), 1u);
+    EXPECT_LT(found.size(), 6u);
+    const std::string total = totalLine(static_cast<std::int64_t>(found.size()) * 1024);
+    EXPECT_EQ(captionRightAfterStop, total);
+    EXPECT_EQ(main->control("标签2").caption(), total);
+    EXPECT_EQ(state().stopRequested, 0);
+    EXPECT_TRUE(main->control("按钮1").visible());
+    EXPECT_FALSE(main->control("按钮2").visible());
+
+    scan();
+    EXPECT_EQ(entries(*main).size(), 6u);
+}
+
+TEST_F(CleanerTest, SelectingAnEntryShowsItsPath)
+{
+    tree.file("a.tmp");
+    tree.file("b.tmp");
+    tickDrive(0);
+    scan();
+    main->control("选择列表框2").setSelection(1);
+    EXPECT_TRUE(main->control("显框").visible());
+    EXPECT_FALSE(main->control("标签2").visible());
+    EXPECT_EQ(main->control("显框").caption(), "C:\\b.tmp");
+    scan();  // the next scan brings the status line back
+    EXPECT_TRUE(main->control("标签2").visible());
+    EXPECT_FALSE(main->control("显框").visible());
+}
+
+TEST_F(CleanerTest, DestroyingTheWindowMidScanEndsItCleanly)
+{
+    for (int i = 0; i < 20; ++i) tree.file("d" + std::to_string(i) + "/x.tmp");
+    tickDrive(0);
+    duringScan(4, [&] { tk::destroyWindow(main); });
+    scan();
+    EXPECT_TRUE(main->destroyed());
+    EXPECT_EQ(state().stopRequested, 0);
+    zelko::testing::pumpEvents(20);  // the deferred deletion of the widgets happens here
+}
+
+TEST_F(CleanerTest, CloseMinimiseLeaveAndAbout)
+{
+    main->control("按钮5").click();
+    ASSERT_EQ(dialogs->modalWindows, std::vector<std::string>{kAboutWindow});
+    tk::Window* about = tk::findWindow(kAboutWindow);
+    ASSERT_NE(about, nullptr);
+    about->control("图形按钮1").click();
+    EXPECT_EQ(tk::findWindow(kAboutWindow), nullptr);
+
+    main->control("图形按钮1").click();
+    EXPECT_EQ(main->windowState(), tk::WindowState::Minimised);
+    main->setWindowState(tk::WindowState::Normal);
+
+    main->control("按钮6").click();
+    EXPECT_TRUE(main->destroyed());
+}
+
+TEST(CleanerForms, MainWindowMatchesTheDocumentedLayout)
+{
+    using tk::Kind;
+    struct Row {
+        const char* name;
+        Kind kind;
+        tk::Rect rect;
+        const char* parent;
+        int page;
+        bool visible;
+    };
+    const Row rows[] = {
+        {"图形按钮2", Kind::PictureButton, {420, 4, 19, 16}, "", 0, true},
+        {"图形按钮1", Kind::PictureButton, {395, 3, 23, 18}, "", 0, true},
+        {"选择列表框1", Kind::CheckedListBox, {17, 26, 406, 69}, "", 0, true},
+        {"选择夹1", Kind::TabControl, {17, 87, 406, 325}, "", 0, true},
+        {"选择列表框2", Kind::CheckedListBox, {2, 21, 401, 220}, "选择夹1", 0, true},
+        {"进度条1", Kind::ProgressBar, {4, 233, 397, 3}, "选择夹1", 0, false},
+        {"标签2", Kind::Label, {3, 246, 399, 24}, "选择夹1", 0, true},
+        {"显框", Kind::EditBox, {2, 248, 401, 9}, "选择夹1", 0, false},
+        {"按钮1", Kind::Button, {4, 272, 52, 48}, "选择夹1", 0, true},
+        {"按钮2", Kind::Button, {4, 273, 52, 48}, "选择夹1", 0, false},
+        {"按钮3", Kind::Button, {64, 273, 52, 48}, "选择夹1", 0, true},
+        {"按钮4", Kind::Button, {123, 273, 51, 48}, "选择夹1", 0, true},
+        {"按钮5", Kind::Button, {180, 273, 51, 48}, "选择夹1", 0, true},
+        {"按钮10", Kind::Button, {237, 273, 51, 48}, "选择夹1", 0, true},
+        {"按钮7", Kind::Button, {295, 272, 51, 49}, "选择夹1", 0, true},
+        {"按钮6", Kind::Button, {353, 272, 49, 49}, "选择夹1", 0, true},
+        {"分组框2", Kind::GroupBox, {3, 28, 230, 143}, "选择夹1", 1, true},
+        {"选择列表框3", Kind::CheckedListBox, {6, 12, 217, 125}, "分组框2", 0, true},
+        {"标签1", Kind::Label, {1, 20, 402, 300}, "选择夹1", 1, true},
+        {"列表框1", Kind::ListBox, {3, 21, 400, 265}, "选择夹1", 2, true},
+        {"按钮8", Kind::Button, {35, 291, 121, 23}, "选择夹1", 2, true},
+        {"按钮9", Kind::Button, {246, 291, 121, 23}, "选择夹1", 2, true},
+        {"通用对话框1", Kind::FileDialog, {}, "", 0, true},
+    };
+    const tk::WindowSpec& form = mainWindowForm();
+    ASSERT_EQ(form.controls.size(), std::size(rows));
+    for (const Row& row : rows) {
+        const tk::ControlSpec* c = form.find(row.name);
+        ASSERT_NE(c, nullptr) << row.name;
+        EXPECT_EQ(c->kind, row.kind) << row.name;
+        EXPECT_EQ(c->rect, row.rect) << row.name;
+        EXPECT_EQ(c->parent, row.parent) << row.name;
+        if (*row.parent) EXPECT_EQ(c->page, row.page) << row.name;
+        EXPECT_EQ(c->visible, row.visible) << row.name;
+    }
+    EXPECT_EQ(form.rect.width, 446);
+    EXPECT_EQ(form.rect.height, 438);
+    EXPECT_EQ(form.title, "ZelkoBrenvik");
+    EXPECT_EQ(form.border, tk::BorderStyle::None);
+    EXPECT_TRUE(form.draggable);
+    EXPECT_EQ(form.find("选择夹1")->items, (std::vector<std::string>{"删除列表项", "删除选项", "删除日志"}));
+    EXPECT_EQ(form.find("按钮8")->caption, "全部清空");
+    EXPECT_EQ(form.find("按钮9")->caption, "另存为...");
+    const auto* dialog = form.find("通用对话框1");
+    EXPECT_EQ(dialog->caption, "保存日志到文件");
+    EXPECT_EQ(dialog->filter, "文本文件(*.txt)|*.txt");
+    EXPECT_EQ(dialog->defaultExtension, "txt");
+    EXPECT_TRUE(dialog->saveDialog);
+
+    const tk::WindowSpec& about = aboutWindowForm();
+    EXPECT_EQ(about.rect.width, 347);
+    EXPECT_EQ(about.rect.height, 183);
+    EXPECT_EQ(about.title, "HELP&ABOUT");
+    ASSERT_EQ(about.controls.size(), 1u);
+    EXPECT_EQ(about.controls[0].rect, (tk::Rect{321, 3, 21, 16}));
+}
+
+}  // namespace
