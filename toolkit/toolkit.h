@@ -177,7 +177,11 @@ Window* findWindow(const std::string& name);
 void setFocus(Window& window);
 void setFocus(Control& control);
 void bringToFront(Window& window);
+// Handles what is pending: input, timers, painting. A call within the period
+// (8 ms by default) of the last one that did so returns at once; tests set 0
+// to have every call handle what is pending.
 void processPendingEvents();
+void setPendingEventsPeriod(int ms);
 
 // The program's frame: set up, then run the message loop until the start-up
 // window is destroyed; the exit routine runs at the end.

@@ -49,7 +49,12 @@ void showWindow(Window& w)
 void playWindowSound(const std::string& asset);  // sound.cpp
 
 namespace {
-constexpr qint64 kPendingEventsPeriodMs = 8;
+qint64 pendingEventsPeriodMs = 8;
+}
+
+void setPendingEventsPeriod(int ms)
+{
+    pendingEventsPeriodMs = ms;
 }
 
 Window::Window(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
@@ -302,7 +307,7 @@ void processPendingEvents()
     // the same window again, so a call within a few ms of the last one is
     // free; nothing waits longer than that for its turn.
     static QElapsedTimer since;
-    if (since.isValid() && since.elapsed() < kPendingEventsPeriodMs) return;
+    if (since.isValid() && since.elapsed() < pendingEventsPeriodMs) return;
     since.start();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

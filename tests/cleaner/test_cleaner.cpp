@@ -28,20 +28,6 @@ std::vector<std::string> entries(tk::Window& w)
     return out;
 }
 
-// Runs `action` from inside the scan: at the n-th time the scan lets the
-// toolkit process pending events.
-void duringScan(int n, std::function<void()> action)
-{
-    auto* timer = new QTimer;
-    auto count = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, count, n, action] {
-        if (++*count < n) return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start(0);
-}
 
 class CleanerTest : public ::testing::Test {
 protected:
@@ -60,11 +46,27 @@ protected:
         platform::resetDriveMap();
     }
     void tickDrive(int i) { main->control("选择列表框1").setItemChecked(i, true); }
+
+    // Runs `action` from inside the scan, at the n-th round of pending events
+    // the scan hands out (one per directory visit).
+    void duringScan(int n, std::function<void()> action)
+    {
+        timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, n, action] {
+            if (++rounds < n) return;
+            timer->stop();
+            action();
+        });
+        timer->start(0);
+    }
+
     void scan() { main->control("按钮1").click(); }
 
     TempTree tree;
     zelko::testing::ScriptedDialogHost* dialogs = nullptr;
     tk::Window* main = nullptr;
+    std::unique_ptr<QTimer> timer;
+    int rounds = 0;
 };
 
 TEST_F(CleanerTest, StartsWithTheTableFilledAndNothingChosen)
@@ -176,8 +178,7 @@ TEST_F(CleanerTest, StopKeepsWhatWasFoundAndTheNextScanRunsInFull)
     scan();
     EXPECT_TRUE(stopWasShown);
     const auto found = entries(*main);
-    ASSERT_GE(found.size(), 1u);
-    EXPECT_LT(found.size(), 6u);
+    EXPECT_EQ(found, (std::vector<std::string>{"C:\\top.tmp", "C:\\a\\x.tmp"}));
     const std::string total = totalLine(static_cast<std::int64_t>(found.size()) * 1024);
     EXPECT_EQ(captionRightAfterStop, total);
     EXPECT_EQ(main->control("标签2").caption(), total);
@@ -210,6 +211,7 @@ TEST_F(CleanerTest, DestroyingTheWindowMidScanEndsItCleanly)
     tickDrive(0);
     duringScan(4, [&] { tk::destroyWindow(main); });
     scan();
+    EXPECT_EQ(rounds, 4);
     EXPECT_TRUE(main->destroyed());
     EXPECT_EQ(state().stopRequested, 0);
     zelko::testing::pumpEvents(20);  // the deferred deletion of the widgets happens here

@@ -25,5 +25,7 @@ int main(int argc, char** argv)
     tk::Application app(argc, argv);
     theApp = &app;
     tk::setSoundsEnabled(false);
+    // Tests count the rounds of pending events a loop hands out: every call counts.
+    tk::setPendingEventsPeriod(0);
     return RUN_ALL_TESTS();
 }
