@@ -2,6 +2,8 @@
 
 #include "platform/media.h"
 #include "player/forms.h"
+#include "player/playback.h"
+#include "player/position.h"
 #include "player/state.h"
 #include "player/volume.h"
 
@@ -52,6 +54,8 @@ void bindMainWindow(tk::Window& main)
     });
 
     bindVolume(main);
+    bindPlayback(main);
+    bindPosition(main);
 }
 
 void exitRoutine()
@@ -63,9 +67,9 @@ void exitRoutine()
     s.mixerHandle = mixer;
 }
 
-tk::Window* startPlayer(tk::Application& app)
+tk::Window* startPlayer(tk::Application& app, const std::string& startupFile)
 {
-    state().startupFiles = {std::string()};
+    state().startupFiles = {startupFile};
     app.registerExitRoutine(exitRoutine);
     if (!openVolumeMixer()) return nullptr;
     return tk::loadWindow(mainWindowForm(), bindMainWindow);
@@ -74,7 +78,9 @@ tk::Window* startPlayer(tk::Application& app)
 int runPlayer(int argc, char** argv)
 {
     tk::Application app(argc, argv);
-    tk::Window* main = startPlayer(app);
+    // The first argument, when there is one, is a file to play at once.
+    const auto args = app.arguments();
+    tk::Window* main = startPlayer(app, args.size() > 1 ? args[1] : std::string());
     if (!main) app.exit(0);
     app.run(main);
     return 0;

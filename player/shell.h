@@ -1,13 +1,16 @@
 // Start-up, the main window's own events, and shutdown.
 #pragma once
 
+#include <string>
+
 #include "toolkit/toolkit.h"
 
 namespace zelvora {
 
 // Entry steps up to loading the main window. Null when there is no mixer: the
 // user has been told, nothing was loaded, and the program must end with 0.
-tk::Window* startPlayer(tk::Application& app);
+// A non-empty start-up file is opened and played on first activation.
+tk::Window* startPlayer(tk::Application& app, const std::string& startupFile = {});
 
 // The whole program: start, run the message loop, exit.
 int runPlayer(int argc, char** argv);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyleOptionTab>
 
 #include "toolkit/toolkit.h"
@@ -223,6 +224,23 @@ void TabControl::resizeEvent(QResizeEvent*)
     bar_->setGeometry(0, 0, std::min(width(), bar_->sizeHint().width()), bar_->sizeHint().height());
     for (auto* page : pages_) page->setGeometry(0, 0, width(), height());
     bar_->raise();
+}
+
+namespace {
+class SuiteStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+}  // namespace
+
+QStyle* makeSuiteStyle()
+{
+    return new SuiteStyle;
 }
 
 }  // namespace tk::detail

@@ -96,4 +96,8 @@ private:
     std::vector<QWidget*> pages_;
 };
 
+// The platform's look, except that a click on a slider's groove puts the
+// thumb there, as users expect of a seek bar, instead of paging.
+QStyle* makeSuiteStyle();
+
 }  // namespace tk::detail

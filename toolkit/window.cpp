@@ -90,25 +90,22 @@ bool Window::destroyed() const { return d_->destroyed; }
 
 int Window::left() const { return d_->widget ? d_->widget->frameGeometry().x() : d_->spec.rect.left; }
 int Window::top() const { return d_->widget ? d_->widget->frameGeometry().y() : d_->spec.rect.top; }
-int Window::width() const { return d_->widget ? d_->widget->frameGeometry().width() : d_->spec.rect.width; }
-int Window::height() const { return d_->widget ? d_->widget->frameGeometry().height() : d_->spec.rect.height; }
+int Window::width() const { return d_->widget ? d_->widget->width() : d_->spec.rect.width; }
+int Window::height() const { return d_->widget ? d_->widget->height() : d_->spec.rect.height; }
 
 void Window::setLeft(int v) { if (d_->widget) d_->widget->move(v, top()); }
 void Window::setTop(int v) { if (d_->widget) d_->widget->move(left(), v); }
 
-// Width and height are the outer size; the frame, if any, comes off the client area.
+// Width and height are the window's own area: the frame around it belongs to
+// the window manager, which may add none, or add it only once the window shows.
 void Window::setWidth(int v)
 {
-    if (!d_->widget) return;
-    const int frame = d_->widget->frameGeometry().width() - d_->widget->width();
-    d_->widget->resize(std::max(0, v - frame), d_->widget->height());
+    if (d_->widget) d_->widget->resize(std::max(0, v), d_->widget->height());
 }
 
 void Window::setHeight(int v)
 {
-    if (!d_->widget) return;
-    const int frame = d_->widget->frameGeometry().height() - d_->widget->height();
-    d_->widget->resize(d_->widget->width(), std::max(0, v - frame));
+    if (d_->widget) d_->widget->resize(d_->widget->width(), std::max(0, v));
 }
 
 int Window::clientWidth() const { return d_->widget ? d_->widget->width() : 0; }
@@ -332,6 +329,7 @@ Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
 {
     if (!QCoreApplication::instance()) d_->app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(detail::makeSuiteStyle());
     installFontAliases();
     if (std::getenv("ZELKO_NO_SOUND")) setSoundsEnabled(false);
 }

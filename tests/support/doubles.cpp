@@ -42,6 +42,8 @@ ScriptedDialogHost& installScriptedDialogs()
 int RecordingMediaEngine::send(std::string_view command, std::string& reply)
 {
     commands.emplace_back(command);
+    int code = 0;
+    if (answer && answer(commands.back(), code, reply)) return code;
     for (const auto& rule : rules) {
         if (command.substr(0, rule.prefix.size()) == rule.prefix) {
             reply = rule.reply;

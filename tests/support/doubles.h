@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     };
     std::vector<std::string> commands;
     std::vector<Rule> rules;
+    // Asked first when set: answers a command, or returns false to fall back to the rules.
+    std::function<bool(const std::string& command, int& code, std::string& reply)> answer;
     int send(std::string_view command, std::string& reply) override;
 };
 

@@ -266,3 +266,28 @@ TEST_F(ToolkitTest, LeftButtonEventsCarryThePosition)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolkitTest, AClickOnTheGroovePutsTheThumbThere)
+{
+    int downs = 0, ups = 0, changes = 0, positionAtUp = -1;
+    window = loadWindow(sampleForm(), [&](Window& w) {
+        Control& s = w.control("滑块");
+        s.onLeftButtonDown([&](const MouseArgs&) { ++downs; });
+        s.onLeftButtonUp([&](const MouseArgs&) { ++ups; positionAtUp = s.position(); });
+        s.onPositionChanged([&] { ++changes; });
+    });
+    QWidget* slider = widgetOf("滑块");
+    const QPoint at(slider->width() * 3 / 4, slider->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &release);
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+    EXPECT_NEAR(positionAtUp, 75, 6) << "the thumb jumps to the click, not a page step from 10";
+    EXPECT_GE(changes, 1);
+}
+
+}  // namespace

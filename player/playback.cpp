@@ -1,0 +1,177 @@
+#include "player/playback.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/media.h"
+#include "player/forms.h"
+#include "player/shell.h"
+#include "player/state.h"
+
+namespace zelvora {
+
+namespace {
+
+tk::Window& mainWindow() { return *tk::findWindow(kMainWindow); }
+tk::Control& control(const char* name) { return mainWindow().control(name); }
+
+int send(const std::string& command)
+{
+    return platform::mciSendString(command, nullptr, 0, 0);
+}
+
+bool isSoundOnly(const std::string& extension)
+{
+    for (const char* e : {"wav\"", "mid\"", "mp3\"", "rmi\""})
+        if (extension.size() >= 4 && extension.compare(extension.size() - 4, 4, e) == 0) return true;
+    return false;
+}
+
+// A failed open leaves nothing open ("close all" came first), so the player
+// shows nothing open rather than a flag and a timer for a device that is gone.
+void showNothingOpen()
+{
+    auto& s = state();
+    s.isPlaying = 0;
+    control("时钟1").setInterval(0);
+    if (tk::Window* video = videoWindow()) video->setVisible(false);
+    control("滑块条1").setPosition(1);
+    control("标签2").setCaption("00:00:00");
+    control("标签5").setCaption("无媒体...请载入信息");
+}
+
+}  // namespace
+
+std::string mciQuery(const std::string& command, int& code)
+{
+    char reply[129];
+    std::memset(reply, ' ', 128);
+    reply[128] = '\0';
+    code = platform::mciSendString(command, reply, 128, 0);
+    return std::string(reply, strnlen(reply, 128));
+}
+
+double replyNumber(const std::string& reply)
+{
+    const char* start = reply.c_str();
+    char* end = nullptr;
+    const double v = std::strtod(start, &end);
+    return end == start ? 0.0 : v;
+}
+
+std::string lengthText(double lengthMs)
+{
+    const long long t = static_cast<long long>(lengthMs / 1000.0);
+    const long long sec = t % 60;
+    const long long min = static_cast<long long>(static_cast<double>((t - sec) % 3600) / 60.0);
+    const long long hr = static_cast<long long>(static_cast<double>(t - sec - 60 * min) / 3600.0);
+    return std::to_string(hr) + "小时" + std::to_string(min) + "分钟" + std::to_string(sec) + "秒";
+}
+
+void chooseAndOpen()
+{
+    tk::Control& dialog = control("通用对话框1");
+    if (!dialog.open()) return;
+    send("close all");
+    state().currentFile = dialog.fileName();
+    openAndPrepare();
+}
+
+void openAndPrepare()
+{
+    auto& s = state();
+    s.currentFile = "\"" + s.currentFile + "\"";
+    std::string last4 = s.currentFile.size() >= 4 ? s.currentFile.substr(s.currentFile.size() - 4) : s.currentFile;
+    s.fileExtension = tk::toLower(last4);
+    s.deviceType = "MPEGVideo";
+    tk::Window* video = videoWindow();
+    const std::string handle = std::to_string(video ? video->handle() : 0);
+    s.lastMciResult = send("open " + s.currentFile + " type " + s.deviceType + " Alias MCI parent " + handle +
+                           " style 1073741824");
+    if (s.lastMciResult != 0) {
+        showNothingOpen();
+        return;
+    }
+    s.lastMciResult = send("set MCI time format frames");
+    s.lengthFrames = mciQuery("status MCI length", s.lastMciResult);
+    s.lastMciResult = send("set MCI time format milliseconds");
+    s.lengthMs = mciQuery("status MCI length", s.lastMciResult);
+    s.lastMciResult = send("set MCI time format frames");
+    s.destinationReply = mciQuery("Where MCI destination", s.lastMciResult);
+    if (!s.destinationReply.empty() && video) {
+        const auto p1 = s.destinationReply.find(' ');
+        const auto p2 = p1 == std::string::npos ? p1 : s.destinationReply.find(' ', p1 + 1);
+        const auto p3 = p2 == std::string::npos ? p2 : s.destinationReply.find(' ', p2 + 1);
+        // A reply without four fields sizes nothing.
+        if (p3 != std::string::npos) {
+            s.destinationWidth = s.destinationReply.substr(p2 + 1, p3 - p2 - 1);
+            s.destinationHeight = s.destinationReply.substr(p3 + 1);
+            video->setWidth(static_cast<int>(replyNumber(s.destinationWidth)));
+            video->setHeight(static_cast<int>(replyNumber(s.destinationHeight)));
+            s.savedVideoWidth = video->width();
+            s.savedVideoHeight = video->height();
+        }
+    }
+    control("标签5").setCaption("停止状态");
+    control("标签4").setCaption(lengthText(replyNumber(s.lengthMs)));
+    playMedia();
+}
+
+void playMedia()
+{
+    auto& s = state();
+    s.lastMciResult = send("play MCI");
+    if (s.lastMciResult != 0) return;
+    if (!isSoundOnly(s.fileExtension)) {
+        if (tk::Window* video = videoWindow()) {
+            video->setVisible(true);
+            tk::bringToFront(*video);
+        }
+    }
+    control("标签5").setCaption("正在播放文件");
+    control("时钟1").setInterval(500);
+    s.isPlaying = 1;
+}
+
+void pauseMedia()
+{
+    auto& s = state();
+    s.lastMciResult = send("stop MCI");
+    s.isPlaying = 0;
+    control("时钟1").setInterval(0);
+    control("标签5").setCaption("暂停状态");
+    if (tk::Window* video = videoWindow()) video->setBorderStyle(tk::BorderStyle::Normal);
+}
+
+void closeMedia()
+{
+    auto& s = state();
+    s.lastMciResult = send("close MCI");
+    if (s.lastMciResult != 0) return;
+    control("标签5").setCaption("尚未打开任何文件");
+    control("标签2").setCaption("00:00:00");
+    s.isPlaying = 0;
+    if (tk::Window* video = videoWindow()) video->setVisible(false);
+    control("滑块条1").setPosition(1);
+    control("时钟1").setInterval(0);
+    control("检测鼠标时钟").setInterval(0);
+}
+
+void bindPlayback(tk::Window& main)
+{
+    main.control("图形按钮2").onClicked(chooseAndOpen);
+    main.control("图形按钮5").onClicked(playMedia);
+    main.control("图形按钮6").onClicked(pauseMedia);
+    main.control("图形按钮7").onClicked(closeMedia);
+    // A file named on the command line (or by a desktop's "Open with") plays at once.
+    main.onFirstActivated([] {
+        auto& s = state();
+        if (s.startupFiles.empty()) return;
+        const std::string file = tk::trim(s.startupFiles.front());
+        if (file.empty()) return;
+        s.currentFile = file;
+        openAndPrepare();
+    });
+}
+
+}  // namespace zelvora

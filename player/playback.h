@@ -1,0 +1,26 @@
+// Opening, playing, pausing and closing the one media device.
+#pragma once
+
+#include <string>
+
+#include "toolkit/toolkit.h"
+
+namespace zelvora {
+
+void chooseAndOpen();
+void openAndPrepare();
+void playMedia();
+void pauseMedia();
+void closeMedia();
+
+// "1小时2分钟5秒" for 3 725 400 ms.
+std::string lengthText(double lengthMs);
+
+// A media command with a fresh 128-byte reply; the return code goes to `code`.
+std::string mciQuery(const std::string& command, int& code);
+// The number a reply starts with; 0 when it starts with none.
+double replyNumber(const std::string& reply);
+
+void bindPlayback(tk::Window& main);
+
+}  // namespace zelvora

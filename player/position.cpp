@@ -1,0 +1,75 @@
+#include "player/position.h"
+
+#include <cmath>
+
+#include "platform/media.h"
+#include "player/forms.h"
+#include "player/playback.h"
+#include "player/state.h"
+
+namespace zelvora {
+
+namespace {
+
+tk::Control& control(const char* name) { return tk::findWindow(kMainWindow)->control(name); }
+
+bool isZero(double v) { return std::fabs(v) <= 1e-7; }
+
+std::string twoDigits(long long v)
+{
+    return (v < 10 ? "0" : "") + std::to_string(v);
+}
+
+}  // namespace
+
+std::string timeText(int seconds)
+{
+    const long long sec = seconds % 60;
+    const long long min = static_cast<long long>(static_cast<double>((seconds - sec) % 3600) / 60.0);
+    const long long hr = static_cast<long long>(static_cast<double>(seconds - sec - 60 * min) / 3600.0);
+    return twoDigits(hr) + ":" + twoDigits(min) + ":" + twoDigits(sec);
+}
+
+void positionTick()
+{
+    auto& s = state();
+    s.positionReply = mciQuery("status MCI position", s.lastMciResult);
+    const double length = replyNumber(s.lengthFrames);
+    const double position = replyNumber(s.positionReply);
+    if (!isZero(length)) {
+        control("滑块条1").setPosition(static_cast<int>(position * 2000.0 / length));
+        s.positionSeconds = static_cast<int>(position * replyNumber(s.lengthMs) / length / 1000.0);
+        control("标签2").setCaption(timeText(s.positionSeconds));
+    }
+    if (std::fabs(position - length) <= 1e-7) closeMedia();
+}
+
+void beginSeek()
+{
+    control("时钟1").setInterval(0);
+    platform::mciSendString("pause MCI", nullptr, 0, 0);
+}
+
+void endSeek()
+{
+    auto& s = state();
+    tk::Control& slider = control("滑块条1");
+    const int v = slider.position();
+    if (v >= 2000) {
+        slider.setPosition(1999);
+    } else {
+        const long long n = std::llround(v * replyNumber(s.lengthFrames) / 2000.0);
+        s.lastMciResult = platform::mciSendString("seek MCI to " + std::to_string(n), nullptr, 0, 0);
+    }
+    control("时钟1").setInterval(500);
+    if (s.isPlaying == 1) platform::mciSendString("play MCI", nullptr, 0, 0);
+}
+
+void bindPosition(tk::Window& main)
+{
+    main.control("时钟1").onTick(positionTick);
+    main.control("滑块条1").onLeftButtonDown([](const tk::MouseArgs&) { beginSeek(); });
+    main.control("滑块条1").onLeftButtonUp([](const tk::MouseArgs&) { endSeek(); });
+}
+
+}  // namespace zelvora
