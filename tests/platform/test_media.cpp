@@ -1,0 +1,602 @@
+// The media string commands against the real engine, on files the tests make
+// with gst-launch-1.0 (and one MIDI file written byte by byte).
+
+#include "platform/media.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+struct Reply {
+    int code;
+    std::string text;
+};
+
+Reply mci(const std::string& command)
+{
+    char buffer[128] = "unchanged";
+    const int code = mciSendString(command, buffer, sizeof buffer, 0);
+    return {code, buffer};
+}
+
+long long number(const std::string& command)
+{
+    const Reply r = mci(command);
+    EXPECT_EQ(r.code, 0) << command;
+    try {
+        return std::stoll(r.text);
+    } catch (...) {
+        ADD_FAILURE() << command << " answered '" << r.text << "'";
+        return -1;
+    }
+}
+
+std::string openCommand(const std::string& path, std::uintptr_t parent = 0, const std::string& alias = "MCI")
+{
+    return "open \"" + path + "\" type MPEGVideo Alias " + alias + " parent " + std::to_string(parent) +
+           " style 1073741824";
+}
+
+bool waitFor(const std::function<bool()>& done, milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    return done();
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+
+// 3 s of MIDI: three one-second notes at 120 beats a minute.
+std::vector<unsigned char> midiBytes()
+{
+    const std::vector<unsigned char> track = {
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us a beat
+        0x00, 0xC0, 0x00,                          // piano
+        0x00, 0x90, 0x3C, 0x64, 0x87, 0x40, 0x80, 0x3C, 0x40,  // C4 for 960 ticks
+        0x00, 0x90, 0x40, 0x64, 0x87, 0x40, 0x80, 0x40, 0x40,  // E4 for 960 ticks
+        0x00, 0x90, 0x43, 0x64, 0x87, 0x40, 0x80, 0x43, 0x40,  // G4 for 960 ticks
+        0x00, 0xFF, 0x2F, 0x00};
+    std::vector<unsigned char> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    const auto n = static_cast<uint32_t>(track.size());
+    for (int shift : {24, 16, 8, 0}) smf.push_back(static_cast<unsigned char>(n >> shift));
+    smf.insert(smf.end(), track.begin(), track.end());
+    return smf;
+}
+
+std::vector<unsigned char> rmiBytes(const std::vector<unsigned char>& smf)
+{
+    auto le = [](std::vector<unsigned char>& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    std::vector<unsigned char> out = {'R', 'I', 'F', 'F'};
+    const uint32_t padded = static_cast<uint32_t>(smf.size() + (smf.size() & 1));
+    le(out, 4 + 8 + padded);
+    out.insert(out.end(), {'R', 'M', 'I', 'D', 'd', 'a', 't', 'a'});
+    le(out, static_cast<uint32_t>(smf.size()));
+    out.insert(out.end(), smf.begin(), smf.end());
+    if (smf.size() & 1) out.push_back(0);
+    return out;
+}
+
+void writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Everything lasts 3 s: 75 frames of 320x240 at 25 fps, and 3 s of sound.
+const std::string kVideo = "videotestsrc num-buffers=75 ! video/x-raw,format=I420,width=320,height=240,framerate=25/1";
+const std::string kSound = "audiotestsrc num-buffers=75 samplesperbuffer=1764 ! audio/x-raw,rate=44100,channels=2";
+
+struct Recipe {
+    const char* name;
+    std::string pipeline;  // "{}" stands for the output file
+};
+
+const std::vector<Recipe>& recipes()
+{
+    static const std::vector<Recipe> list = {
+        {"clip.wav", kSound + " ! wavenc ! filesink location={}"},
+        // Constant bit rate without a frame index: the length comes from the byte rate.
+        {"clip.mp3", kSound + " ! lamemp3enc target=bitrate cbr=true bitrate=128 ! id3v2mux ! filesink location={}"},
+        {"vbr.mp3", kSound + " ! lamemp3enc ! xingmux ! id3v2mux ! filesink location={}"},
+        {"clip.ogg", kSound + " ! audioconvert ! vorbisenc ! oggmux ! filesink location={}"},
+        {"clip.flac", kSound + " ! audioconvert ! flacenc ! filesink location={}"},
+        {"clip.wma", kSound + " ! audioconvert ! avenc_wmav2 ! asfmux ! filesink location={}"},
+        {"clip.mp4", kVideo + " ! openh264enc ! h264parse ! mp4mux name=m ! filesink location={} " + kSound +
+                         " ! audioconvert ! avenc_aac ! m."},
+        {"clip.mov", kVideo + " ! openh264enc ! h264parse ! qtmux name=m ! filesink location={} " + kSound +
+                         " ! audioconvert ! avenc_aac ! m."},
+        {"clip.avi", kVideo + " ! avenc_mpeg4 ! avimux name=m ! filesink location={} " + kSound +
+                         " ! audioconvert ! lamemp3enc ! m."},
+        {"clip.mpg", kVideo + " ! mpeg2enc format=0 min-gop-size=12 max-gop-size=12 ! mpegvideoparse ! avmux_mpeg name=m "
+                              "! filesink location={} " + kSound + " ! audioconvert ! avenc_mp2 ! m."},
+        {"clip.vob", kVideo + " ! mpeg2enc format=8 ! mpegvideoparse ! avmux_vob name=m ! filesink location={} " + kSound +
+                         " ! audioconvert ! audioresample ! audio/x-raw,rate=48000 ! avenc_mp2 ! m."},
+        {"silent.mp4", kVideo + " ! openh264enc ! h264parse ! mp4mux ! filesink location={}"},
+        {"silent.mpg", kVideo + " ! mpeg2enc format=0 ! mpegvideoparse ! avmux_mpeg ! filesink location={}"},
+        {"silent.wmv", kVideo + " ! avenc_wmv2 ! asfmux ! filesink location={}"},
+    };
+    return list;
+}
+
+std::string quoteForShell(const std::string& path)
+{
+    std::string out = "'";
+    for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// How long a file really plays: from where its first decoded sound or picture
+// starts to where its last one ends, found by decoding it flat out. Encoders
+// pad to whole codec frames, so this can be a little more than what went in.
+double decodedSeconds(const fs::path& file, bool video)
+{
+    const std::string command = "gst-launch-1.0 -v filesrc location=" + quoteForShell(file.string()) + " ! decodebin ! " +
+                                (video ? "videoconvert" : "audioconvert") + " ! fakesink silent=false sync=false 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    double first = 1e9, end = -1;
+    char line[1024];
+    auto seconds = [](const char* text) {
+        int h = 0, m = 0;
+        double sec = 0;
+        return std::sscanf(text, "%d:%d:%lf", &h, &m, &sec) == 3 ? h * 3600 + m * 60 + sec : -1.0;
+    };
+    while (std::fgets(line, sizeof line, pipe)) {
+        const char* pts = std::strstr(line, "pts: ");
+        const char* duration = std::strstr(line, "duration: ");
+        if (!pts || !duration) continue;
+        const double start = seconds(pts + 5), length = seconds(duration + 10);
+        if (start >= 0 && length >= 0) {
+            first = std::min(first, start);
+            end = std::max(end, start + length);
+        }
+    }
+    pclose(pipe);
+    return end - first;
+}
+
+// The clips are made once per build tree and shared by the test processes,
+// which take turns through a lock; a change of recipe makes them anew.
+bool makeClips(const fs::path& clips)
+{
+    fs::create_directories(clips);
+    const int lock = open((clips / ".lock").c_str(), O_CREAT | O_RDWR, 0600);
+    if (lock < 0) return false;
+    flock(lock, LOCK_EX);
+    bool ready = true;
+    std::string recipeText;
+    for (const auto& recipe : recipes()) recipeText += std::string(recipe.name) + recipe.pipeline + "\n";
+    const std::string stamp = std::to_string(std::hash<std::string>{}(recipeText));
+    std::string made;
+    std::getline(std::ifstream(clips / ".stamp"), made);
+    if (made != stamp) {
+        for (const auto& recipe : recipes()) {
+            const fs::path part = clips / (std::string(recipe.name) + ".part");
+            std::string pipeline = recipe.pipeline;
+            pipeline.replace(pipeline.find("{}"), 2, quoteForShell(part.string()));
+            const std::string command = "gst-launch-1.0 -q " + pipeline + " >/dev/null 2>&1";
+            const int status = std::system(command.c_str());
+            if (status != 0 || !fs::exists(part) || fs::file_size(part) == 0) {
+                ADD_FAILURE() << command;
+                ready = false;
+                break;
+            }
+            fs::rename(part, clips / recipe.name);
+        }
+        writeBytes(clips / "tune.mid", midiBytes());
+        writeBytes(clips / "tune.rmi", rmiBytes(midiBytes()));
+        // A program stream under the video CD's name.
+        fs::copy_file(clips / "clip.mpg", clips / "clip.dat", fs::copy_options::overwrite_existing);
+        if (ready) std::ofstream(clips / ".stamp") << stamp << "\n";
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
+    return ready;
+}
+
+class Media : public ::testing::Test {
+protected:
+    static fs::path clips;  // the generated media, shared
+    static fs::path dir;    // this process's own scratch folder
+    static bool clipsReady;
+
+    static void SetUpTestSuite()
+    {
+        clips = fs::path(ZELKO_MEDIA_CLIPS);
+        clipsReady = makeClips(clips);
+        char pattern[] = "/tmp/zelko-media-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+
+    static void TearDownTestSuite()
+    {
+        mci("close all");
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(clipsReady) << "the clips could not be made";
+        ASSERT_EQ(mci("close all").code, 0);
+    }
+    void TearDown() override { mci("close all"); }
+
+    static std::string file(const char* name) { return (clips / name).string(); }
+};
+
+fs::path Media::clips;
+bool Media::clipsReady = false;
+fs::path Media::dir;
+
+TEST_F(Media, EveryFormatOpensWithItsLengthAndPictureSize)
+{
+    struct Case {
+        const char* name;
+        bool video;
+    };
+    const Case cases[] = {
+        {"clip.wav", false},  {"clip.mp3", false}, {"vbr.mp3", false},   {"clip.ogg", false},   {"clip.flac", false},
+        {"clip.wma", false},  {"tune.mid", false}, {"tune.rmi", false},  {"clip.mp4", true},    {"clip.mov", true},
+        {"clip.avi", true},   {"clip.mpg", true},  {"clip.dat", true},   {"clip.vob", true},    {"silent.mp4", true},
+        {"silent.mpg", true}, {"silent.wmv", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        // The MIDI notes are written to last exactly 3 s.
+        const double seconds = name.find("tune") == 0 ? 3.0 : decodedSeconds(clips / c.name, c.video);
+        ASSERT_GT(seconds, 2.9);
+        ASSERT_LT(seconds, 3.2);
+
+        const auto started = Clock::now();
+        ASSERT_EQ(mci(openCommand(file(c.name))).code, 0);
+        EXPECT_LT(Clock::now() - started, milliseconds(3000));
+        EXPECT_EQ(mci("status MCI mode").text, "stopped");
+        EXPECT_EQ(mci("status MCI position").text, "0");
+
+        ASSERT_EQ(mci("set MCI time format milliseconds").code, 0);
+        const long long ms = number("status MCI length");
+        EXPECT_NEAR(ms, seconds * 1000, seconds * 1000 * 0.02);
+
+        ASSERT_EQ(mci("set MCI time format frames").code, 0);
+        const long long frames = number("status MCI length");
+        // With a picture a frame is one of its 25 a second; without, a millisecond.
+        if (c.video)
+            EXPECT_EQ(frames, (ms * 25 + 500) / 1000);
+        else
+            EXPECT_EQ(frames, ms);
+        EXPECT_EQ(mci("status MCI time format").text, "frames");
+
+        const Reply where = mci("Where MCI destination");
+        EXPECT_EQ(where.code, 0);
+        EXPECT_EQ(where.text, c.video ? "0 0 320 240" : "");
+        EXPECT_EQ(mci("close MCI").code, 0);
+    }
+}
+
+// The position moves only while playing, and play resumes where pause left it.
+TEST_F(Media, PausesAndResumesWhereItStopped)
+{
+    for (const char* name : {"clip.wav", "clip.mp4", "tune.mid"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(mci(openCommand(file(name))).code, 0);
+        mci("set MCI time format milliseconds");
+        ASSERT_EQ(mci("play MCI").code, 0);
+        EXPECT_EQ(mci("status MCI mode").text, "playing");
+        ASSERT_TRUE(waitFor([] { return number("status MCI position") >= 300; }, milliseconds(2000)));
+        ASSERT_EQ(mci("pause MCI").code, 0);
+        EXPECT_EQ(mci("status MCI mode").text, "paused");
+        const long long paused = number("status MCI position");
+        EXPECT_GE(paused, 300);
+        EXPECT_LT(paused, 1200);
+        sleepMs(300);
+        EXPECT_EQ(number("status MCI position"), paused);
+
+        ASSERT_EQ(mci("play MCI").code, 0);
+        long long resumed = 0;
+        EXPECT_TRUE(waitFor([&] { return (resumed = number("status MCI position")) > paused + 100; }, milliseconds(2000)));
+        EXPECT_LT(resumed, paused + 1000);
+        ASSERT_EQ(mci("play MCI").code, 0);  // already playing: nothing restarts
+        EXPECT_GE(number("status MCI position"), resumed);
+
+        ASSERT_EQ(mci("stop MCI").code, 0);
+        EXPECT_EQ(mci("status MCI mode").text, "stopped");
+        const long long stopped = number("status MCI position");
+        EXPECT_GE(stopped, resumed);
+        sleepMs(200);
+        EXPECT_EQ(number("status MCI position"), stopped);
+        EXPECT_EQ(mci("close MCI").code, 0);
+    }
+}
+
+// Played to the end, the position climbs to exactly the length and stays
+// there, in both time formats, for every kind of file.
+TEST_F(Media, EndsExactlyOnTheLength)
+{
+    for (const char* name : {"clip.wav", "clip.mp3", "clip.ogg", "tune.mid", "clip.mp4", "clip.avi", "clip.mpg",
+                             "silent.mpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(mci(openCommand(file(name))).code, 0);
+        mci("set MCI time format milliseconds");
+        const long long length = number("status MCI length");
+        ASSERT_EQ(mci("seek MCI to " + std::to_string(length - 700)).code, 0);
+        ASSERT_EQ(mci("play MCI").code, 0);
+
+        long long last = 0;
+        bool monotonic = true;
+        const bool ended = waitFor(
+            [&] {
+                const long long p = number("status MCI position");
+                monotonic = monotonic && p >= last;
+                last = p;
+                return p == length;
+            },
+            milliseconds(3000));
+        EXPECT_TRUE(ended) << "last position " << last << " of " << length;
+        EXPECT_TRUE(monotonic);
+        EXPECT_EQ(mci("status MCI mode").text, "stopped");
+        sleepMs(200);
+        EXPECT_EQ(number("status MCI position"), length);
+        mci("set MCI time format frames");
+        EXPECT_EQ(number("status MCI position"), number("status MCI length"));
+        // Play at the end starts nothing.
+        EXPECT_EQ(mci("play MCI").code, 0);
+        EXPECT_EQ(mci("status MCI mode").text, "stopped");
+        EXPECT_EQ(mci("close MCI").code, 0);
+    }
+}
+
+// A seek lands where it was asked (within a frame, or within a group of
+// pictures for MPEG-1), leaves the device halted, and play goes on from there.
+TEST_F(Media, SeekMovesAccuratelyAndLeavesTheDeviceHalted)
+{
+    struct Case {
+        const char* name;
+        long long toleranceFrames;
+    };
+    for (const Case c : {Case{"clip.mp4", 1}, Case{"clip.avi", 1}, Case{"clip.mpg", 12}, Case{"clip.wav", 0},
+                         Case{"clip.mp3", 0}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mci(openCommand(file(c.name))).code, 0);
+        mci("set MCI time format frames");
+        const long long length = number("status MCI length");
+        ASSERT_GT(length, 0);
+        ASSERT_EQ(mci("play MCI").code, 0);
+        sleepMs(200);
+        ASSERT_EQ(mci("pause MCI").code, 0);
+
+        const long long middle = length / 2;
+        ASSERT_EQ(mci("seek MCI to " + std::to_string(middle)).code, 0);
+        const long long landed = number("status MCI position");
+        EXPECT_GE(landed, middle - c.toleranceFrames);
+        EXPECT_LE(landed, middle + c.toleranceFrames);
+        EXPECT_NE(mci("status MCI mode").text, "playing");
+        sleepMs(300);
+        EXPECT_EQ(number("status MCI position"), landed);
+
+        ASSERT_EQ(mci("play MCI").code, 0);
+        long long later = 0;
+        EXPECT_TRUE(waitFor([&] { return (later = number("status MCI position")) > landed; }, milliseconds(2000)));
+        EXPECT_LT(later, landed + length / 4);
+
+        // Seeking while playing halts as well; out of range is refused.
+        ASSERT_EQ(mci("seek MCI to 0").code, 0);
+        EXPECT_NE(mci("status MCI mode").text, "playing");
+        EXPECT_LE(number("status MCI position"), c.toleranceFrames);
+        EXPECT_NE(mci("seek MCI to " + std::to_string(length + 1)).code, 0);
+        ASSERT_EQ(mci("seek MCI to end").code, 0);
+        EXPECT_EQ(number("status MCI position"), length);
+        EXPECT_EQ(mci("close MCI").code, 0);
+    }
+}
+
+TEST_F(Media, FilesThatCannotPlayFailQuicklyAndLeaveNothingOpen)
+{
+    const fs::path bad = dir / "bad";
+    fs::create_directories(bad);
+    std::ofstream(bad / "empty.wav").close();
+    {
+        const auto size = fs::file_size(clips / "clip.mp4");
+        fs::copy_file(clips / "clip.mp4", bad / "truncated.mp4");
+        fs::resize_file(bad / "truncated.mp4", size / 2);
+    }
+    std::ofstream(bad / "x.mp4") << "This is a plain text file, not a film.\n";
+    fs::create_directories(bad / "x.avi");
+    ASSERT_EQ(mkfifo((bad / "endless.mp3").c_str(), 0600), 0);  // nobody ever writes into it
+
+    for (const std::string& path : std::vector<std::string>{(bad / "missing.wav").string(), std::string(), (bad / "empty.wav").string(),
+                                   (bad / "truncated.mp4").string(), (bad / "x.mp4").string(), (bad / "x.avi").string(),
+                                   (bad / "endless.mp3").string()}) {
+        SCOPED_TRACE(path);
+        const auto started = Clock::now();
+        EXPECT_NE(mci(openCommand(path)).code, 0);
+        EXPECT_LT(Clock::now() - started, milliseconds(10000));
+        EXPECT_EQ(mci("status MCI length").code, MCIERR_INVALID_DEVICE_NAME);
+        EXPECT_NE(mci("close MCI").code, 0);
+    }
+}
+
+TEST_F(Media, NamesWithBlanksChineseAndQuotesOpenThatVeryFile)
+{
+    const fs::path folder = dir / "我的 音乐";
+    fs::create_directories(folder);
+    const fs::path chinese = folder / "第一 首歌.mp3";
+    fs::copy_file(clips / "clip.mp3", chinese);
+    ASSERT_EQ(mci(openCommand(chinese.string())).code, 0);
+    ASSERT_EQ(mci("play MCI").code, 0);
+    mci("set MCI time format milliseconds");
+    EXPECT_TRUE(waitFor([] { return number("status MCI position") > 200; }, milliseconds(2000)));
+    EXPECT_EQ(mci("close MCI").code, 0);
+
+    // A name that spells keywords after a quote. A decoy of another length sits
+    // where a naive reading of the command would look.
+    const fs::path quoted = folder / "a\" type x alias y.wav";
+    const std::string command = "gst-launch-1.0 -q audiotestsrc num-buffers=20 samplesperbuffer=4410 ! wavenc ! filesink "
+                                "location='" + (folder / "a").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    fs::copy_file(clips / "clip.wav", quoted);
+    ASSERT_EQ(mci(openCommand(quoted.string())).code, 0);
+    mci("set MCI time format milliseconds");
+    EXPECT_NEAR(number("status MCI length"), 3000, 60);
+    EXPECT_EQ(mci("status y length").code, MCIERR_INVALID_DEVICE_NAME);
+    EXPECT_EQ(mci("close MCI").code, 0);
+
+    // Quotes that end a word inside the name, or a missing closing quote.
+    const fs::path tricky = folder / "b\" \"c\"";
+    fs::copy_file(clips / "clip.wav", tricky);
+    EXPECT_EQ(mci(openCommand(tricky.string())).code, 0);
+    EXPECT_EQ(mci("close MCI").code, 0);
+    EXPECT_EQ(mci("open \"" + file("clip.wav") + " alias MCI").code, MCIERR_NO_CLOSING_QUOTE);
+    EXPECT_EQ(mci("status MCI length").code, MCIERR_INVALID_DEVICE_NAME);
+}
+
+TEST_F(Media, CommandWordsAliasesAndCloseAll)
+{
+    ASSERT_EQ(mci("OPEN \"" + file("clip.wav") + "\" TYPE mpegvideo ALIAS First").code, 0);
+    ASSERT_EQ(mci("open \"" + file("tune.mid") + "\" type MPEGVideo alias second").code, 0);
+    EXPECT_EQ(mci("open \"" + file("clip.mp3") + "\" type MPEGVideo alias FIRST").code, MCIERR_DUPLICATE_ALIAS);
+
+    struct Case {
+        const char* command;
+        int code;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"Status first Mode", 0, "stopped"},
+        {"SET FIRST TIME FORMAT MS", 0, ""},
+        {"status First time format", 0, "milliseconds"},
+        {"status first length", 0, "3000"},
+        {"status second ready", 0, "true"},
+        {"where second destination", 0, ""},
+        {"put second window at 0 0 640 480", 0, ""},
+        {"rewind first", MCIERR_UNRECOGNIZED_COMMAND, ""},
+        {"status first colour", MCIERR_UNRECOGNIZED_KEYWORD, ""},
+        {"status first length now", MCIERR_UNRECOGNIZED_KEYWORD, ""},
+        {"status first", MCIERR_MISSING_PARAMETER, ""},
+        {"seek first to later", MCIERR_BAD_INTEGER, ""},
+        {"seek first to -5", MCIERR_OUTOFRANGE, ""},
+        {"set first time format hours", MCIERR_UNRECOGNIZED_KEYWORD, ""},
+        {"play third", MCIERR_INVALID_DEVICE_NAME, ""},
+        {"play all", MCIERR_CANNOT_USE_ALL, ""},
+        {"play", MCIERR_MISSING_PARAMETER, ""},
+        {"status first length\"", MCIERR_EXTRA_CHARACTERS, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Reply r = mci(c.command);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.text, c.reply);
+    }
+    // A device opened without an alias goes by its file name.
+    ASSERT_EQ(mci("open \"" + file("clip.ogg") + "\"").code, 0);
+    EXPECT_EQ(mci("status \"" + file("clip.ogg") + "\" mode").text, "stopped");
+
+    EXPECT_EQ(mci("close all").code, 0);
+    for (const std::string& name : std::vector<std::string>{"first", "second", "\"" + file("clip.ogg") + "\""})
+        EXPECT_EQ(mci("status " + name + " mode").code, MCIERR_INVALID_DEVICE_NAME) << name;
+    EXPECT_EQ(mci("close all").code, 0);
+}
+
+TEST_F(Media, LogHoldsEachCommandItsCodeAndReply)
+{
+    const fs::path log = dir / "commands.log";
+    ASSERT_EQ(setenv("ZELKO_MCI_LOG", log.c_str(), 1), 0);
+    mci(openCommand(file("clip.wav")));
+    mci("status MCI length");
+    mci("bogus MCI");
+    unsetenv("ZELKO_MCI_LOG");
+    mci("close MCI");
+
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, openCommand(file("clip.wav")) + "\t0\t\nstatus MCI length\t0\t3000\nbogus MCI\t261\t\n");
+}
+
+TEST_F(Media, CdTrayWithoutADriveFails)
+{
+    ASSERT_EQ(setenv("ZELKO_CDROM", (dir / "no-such-drive").c_str(), 1), 0);
+    EXPECT_NE(mci("set CDAudio door open").code, 0);
+    EXPECT_NE(mci("set cdaudio door closed").code, 0);
+    // A node that is no drive refuses the tray commands.
+    ASSERT_EQ(setenv("ZELKO_CDROM", "/dev/null", 1), 0);
+    EXPECT_EQ(mci("set CDAudio door open").code, MCIERR_HARDWARE);
+    unsetenv("ZELKO_CDROM");
+    EXPECT_EQ(mci("set CDAudio door ajar").code, MCIERR_UNRECOGNIZED_KEYWORD);
+}
+
+// With a display, the picture is drawn inside the window handed over as the parent.
+TEST_F(Media, DrawsTheVideoInsideTheParentWindow)
+{
+    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    if (!display) GTEST_SKIP() << "no X display";
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 400, 300, 0,
+                                              BlackPixel(display, screen), BlackPixel(display, screen));
+    XMapWindow(display, window);
+    XSync(display, False);
+
+    // A handle that names no window must not reach the X sink.
+    ASSERT_EQ(mci(openCommand(file("clip.mp4"), 0x7ffffff0)).code, 0);
+    ASSERT_EQ(mci("play MCI").code, 0);
+    sleepMs(200);
+    ASSERT_EQ(mci("close MCI").code, 0);
+
+    ASSERT_EQ(mci(openCommand(file("clip.mp4"), window)).code, 0);
+    ASSERT_EQ(mci("put MCI window at 0 0 400 300").code, 0);
+    ASSERT_EQ(mci("play MCI").code, 0);
+    sleepMs(700);
+    ASSERT_EQ(mci("pause MCI").code, 0);
+    sleepMs(100);
+
+    // The test picture's colour bars fill the window: many colours, little black.
+    XImage* image = XGetImage(display, window, 0, 0, 400, 300, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::set<unsigned long> colours;
+    int black = 0;
+    for (int y = 0; y < 300; y += 4)
+        for (int x = 0; x < 400; x += 4) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            colours.insert(pixel);
+            black += pixel == BlackPixel(display, screen);
+        }
+    XDestroyImage(image);
+    EXPECT_GE(colours.size(), 6u);
+    EXPECT_LT(black, 100 * 75 / 2);
+    EXPECT_EQ(mci("close MCI").code, 0);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace platform
