@@ -1,0 +1,110 @@
+// The player on the real media engine, offscreen (the video goes to a fake
+// sink), over clips made from test sources.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/mixer.h"
+#include "platform/media.h"
+#include "player/forms.h"
+#include "player/playback.h"
+#include "player/shell.h"
+#include "player/state.h"
+#include "tests/support/doubles.h"
+
+using namespace zelvora;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlayerOnEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = fs::temp_directory_path() / ("zelvora-media-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "带 空格 的文件夹");
+        const std::string make = std::string(ZELKO_SOURCE_DIR) + "/scripts/make-media ";
+        clip = (dir / "带 空格 的文件夹" / "短片 一.mp3").string();
+        ASSERT_EQ(std::system((make + "'" + clip + "' 2 2>/dev/null").c_str()), 0);
+        video = (dir / "clip.mp4").string();
+        ASSERT_EQ(std::system((make + "'" + video + "' 2 2>/dev/null").c_str()), 0);
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    void SetUp() override
+    {
+        dialogs = &zelko::testing::installScriptedDialogs();
+        platform::setMediaEngine(nullptr);  // the real one
+        auto mixer = std::make_shared<platform::MemoryMixer::State>();
+        platform::setMixerOpener([mixer](std::uint32_t) { return std::make_unique<platform::MemoryMixer>(mixer); });
+        state() = PlayerState{};
+        main = startPlayer(zelko::testing::testApp());
+        ASSERT_NE(main, nullptr);
+    }
+    void TearDown() override
+    {
+        if (main && !main->destroyed()) tk::destroyWindow(main);
+        platform::setMixerOpener({});
+    }
+    void open(const std::string& file)
+    {
+        dialogs->files.push_back(file);
+        main->control("图形按钮2").click();
+    }
+    std::string status() { return main->control("标签5").caption(); }
+
+    static inline fs::path dir;
+    static inline std::string clip;
+    static inline std::string video;
+    zelko::testing::ScriptedDialogHost* dialogs = nullptr;
+    tk::Window* main = nullptr;
+};
+
+TEST_F(PlayerOnEngine, PlaysToTheEndAndResets)
+{
+    open(clip);  // spaces and Chinese in the folder and the name
+    ASSERT_EQ(status(), "正在播放文件");
+    EXPECT_EQ(main->control("标签4").caption(), "0小时0分钟2秒");
+    bool moved = false;
+    for (int waited = 0; waited < 8000 && status() == "正在播放文件"; waited += 50) {
+        zelko::testing::pumpEvents(50);
+        moved = moved || main->control("滑块条1").position() > 1;
+    }
+    EXPECT_TRUE(moved) << "the seek bar never followed the position";
+    EXPECT_EQ(status(), "尚未打开任何文件");
+    EXPECT_EQ(main->control("标签2").caption(), "00:00:00");
+    EXPECT_EQ(main->control("滑块条1").position(), 1);
+    EXPECT_EQ(state().isPlaying, 0);
+}
+
+TEST_F(PlayerOnEngine, FilesThatCannotPlayLeaveNothingOpen)
+{
+    fs::create_directories(dir / "x.avi");
+    std::ofstream(dir / "empty.mp3").flush();
+    std::ofstream(dir / "x.mp4") << "this is only text\n";
+    {
+        std::ifstream in(video, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir / "cut.mp4", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    for (const fs::path& bad : {dir / "missing.mp3", fs::path(), dir / "x.avi", dir / "empty.mp3", dir / "x.mp4",
+                                dir / "cut.mp4"}) {
+        open(clip);
+        ASSERT_EQ(status(), "正在播放文件");
+        if (bad.empty()) {
+            // No dialog returns an empty name; the open itself must still refuse one.
+            platform::mciSendString("close all", nullptr, 0, 0);
+            state().currentFile.clear();
+            openAndPrepare();
+        } else {
+            open(bad.string());
+        }
+        EXPECT_EQ(status(), "无媒体...请载入信息") << bad;
+        EXPECT_NE(state().lastMciResult, 0) << bad;
+        EXPECT_EQ(state().isPlaying, 0) << bad;
+        EXPECT_EQ(main->control("时钟1").interval(), 0) << bad;
+    }
+}
+
+}  // namespace
