@@ -125,6 +125,16 @@ QListWidgetItem* makeItem(const Control::Impl& c, const std::string& text)
 
 namespace detail {
 
+void applyFont(QWidget* w, const Font& font)
+{
+    if (font.family.empty() && font.pixelHeight <= 0) return;
+    QFont f = w->font();
+    if (!font.family.empty()) f.setFamily(qs(font.family));
+    if (font.pixelHeight > 0) f.setPixelSize(font.pixelHeight);
+    f.setBold(font.bold);
+    w->setFont(f);
+}
+
 void applyBorder(QWidget* w, BorderStyle b)
 {
     Qt::WindowFlags flags = Qt::Window;
@@ -308,13 +318,7 @@ void buildControls(Window& window, Window::Impl& wimpl)
         if (w) {
             w->setObjectName(qs(spec.name));
             w->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height);
-            if (spec.font.pixelHeight > 0 || !spec.font.family.empty()) {
-                QFont f = w->font();
-                if (!spec.font.family.empty()) f.setFamily(qs(spec.font.family));
-                if (spec.font.pixelHeight > 0) f.setPixelSize(spec.font.pixelHeight);
-                f.setBold(spec.font.bold);
-                w->setFont(f);
-            }
+            applyFont(w, spec.font);
             if (spec.textColor.isSet() || spec.background.isSet()) {
                 QPalette pal = w->palette();
                 if (spec.textColor.isSet()) {

@@ -55,6 +55,7 @@ struct Window::Impl {
 namespace detail {
 void buildControls(Window& window, Window::Impl& impl);
 void applyBorder(QWidget* w, BorderStyle b);
+void applyFont(QWidget* w, const Font& font);
 }  // namespace detail
 
 }  // namespace tk

@@ -197,13 +197,7 @@ Window* loadWindow(const WindowSpec& spec, const Binder& bind, Window* owner, bo
     detail::applyBorder(widget, spec.border);
     if (owner && owner->impl().widget) widget->setProperty("tkOwner", QVariant::fromValue<void*>(owner));
     if (!spec.icon.empty()) widget->setWindowIcon(QIcon(detail::loadPixmap(spec.icon)));
-    if (!spec.font.family.empty() || spec.font.pixelHeight > 0) {
-        QFont f = widget->font();
-        if (!spec.font.family.empty()) f.setFamily(qs(spec.font.family));
-        if (spec.font.pixelHeight > 0) f.setPixelSize(spec.font.pixelHeight);
-        f.setBold(spec.font.bold);
-        widget->setFont(f);
-    }
+    detail::applyFont(widget, spec.font);
     widget->move(spec.rect.left, spec.rect.top);
     widget->resize(spec.rect.width, spec.rect.height);
 
