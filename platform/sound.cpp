@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 struct Wave {
-    pa_sample_spec spec{};
+    pa_sample_spec format{};
     std::vector<std::uint8_t> data;
 };
 
@@ -37,16 +37,16 @@ bool readWave(const std::string& path, Wave& out)
         if (!std::memcmp(chunk, "fmt ", 4) && size >= 16) {
             const std::uint8_t* f = bytes.data() + body;
             if (le16(f) != 1) return false;  // PCM only
-            out.spec.channels = static_cast<std::uint8_t>(le16(f + 2));
-            out.spec.rate = le32(f + 4);
+            out.format.channels = static_cast<std::uint8_t>(le16(f + 2));
+            out.format.rate = le32(f + 4);
             const int bits = le16(f + 14);
-            if (bits == 16) out.spec.format = PA_SAMPLE_S16LE;
-            else if (bits == 8) out.spec.format = PA_SAMPLE_U8;
+            if (bits == 16) out.format.format = PA_SAMPLE_S16LE;
+            else if (bits == 8) out.format.format = PA_SAMPLE_U8;
             else return false;
             haveFormat = true;
         } else if (!std::memcmp(chunk, "data", 4) && haveFormat) {
             out.data.assign(bytes.begin() + static_cast<long>(body), bytes.begin() + static_cast<long>(body + size));
-            return pa_sample_spec_valid(&out.spec);
+            return pa_sample_spec_valid(&out.format);
         }
         at = body + size + (size & 1);
     }
@@ -105,7 +105,7 @@ private:
     {
         auto* p = static_cast<Player*>(self);
         if (pa_context_get_state(c) != PA_CONTEXT_READY || p->stream_) return;
-        p->stream_ = pa_stream_new(c, "chime", &p->wave_.spec, nullptr);
+        p->stream_ = pa_stream_new(c, "chime", &p->wave_.format, nullptr);
         if (!p->stream_) return;
         pa_stream_set_write_callback(p->stream_, &Player::writable, p);
         pa_stream_connect_playback(p->stream_, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr);

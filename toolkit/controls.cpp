@@ -114,7 +114,7 @@ QListWidgetItem* makeItem(const Control::Impl& c, const std::string& text)
 {
     auto* item = new QListWidgetItem(qs(text));
     item->setData(Qt::UserRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-    if (c.spec.kind == Kind::CheckedListBox) {
+    if (c.form.kind == Kind::CheckedListBox) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -155,40 +155,40 @@ void applyBorder(QWidget* w, BorderStyle b)
 
 void buildControls(Window& window, Window::Impl& wimpl)
 {
-    for (const ControlSpec& spec : wimpl.spec.controls) {
+    for (const ControlSpec& form : wimpl.form.controls) {
         auto impl = std::make_unique<Control::Impl>();
         impl->window = &window;
-        impl->spec = spec;
-        impl->visibleIntent = spec.visible;
+        impl->form = form;
+        impl->visibleIntent = form.visible;
         Control::Impl* c = impl.get();
 
         QWidget* parent = wimpl.widget;
-        if (!spec.parent.empty()) {
-            auto it = wimpl.byName.find(spec.parent);
+        if (!form.parent.empty()) {
+            auto it = wimpl.byName.find(form.parent);
             if (it == wimpl.byName.end()) qFatal("form %s: parent %s of %s is not declared before it",
-                                                 wimpl.spec.name.c_str(), spec.parent.c_str(), spec.name.c_str());
+                                                 wimpl.form.name.c_str(), form.parent.c_str(), form.name.c_str());
             QWidget* pw = it->second->impl().widget;
-            if (auto* tabs = dynamic_cast<detail::TabControl*>(pw)) pw = tabs->page(spec.page);
+            if (auto* tabs = dynamic_cast<detail::TabControl*>(pw)) pw = tabs->page(form.page);
             parent = pw;
         }
 
         QWidget* w = nullptr;
-        switch (spec.kind) {
+        switch (form.kind) {
         case Kind::Label: {
-            auto* label = new detail::SkinLabel(spec.picture, parent);
+            auto* label = new detail::SkinLabel(form.picture, parent);
             // Captions are plain text (often file paths): no rich-text sniffing on every change.
             label->setTextFormat(Qt::PlainText);
-            label->setText(qs(spec.caption));
+            label->setText(qs(form.caption));
             Qt::Alignment a = Qt::AlignVCenter;
-            a |= spec.align == Align::Center ? Qt::AlignHCenter : spec.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+            a |= form.align == Align::Center ? Qt::AlignHCenter : form.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
             label->setAlignment(a);
             w = label;
             break;
         }
         case Kind::Button: {
-            auto* b = new QPushButton(qs(spec.caption), parent);
-            if (!spec.picture.empty()) {
-                const QPixmap pm = detail::loadPixmap(spec.picture);
+            auto* b = new QPushButton(qs(form.caption), parent);
+            if (!form.picture.empty()) {
+                const QPixmap pm = detail::loadPixmap(form.picture);
                 b->setIcon(QIcon(pm));
                 b->setIconSize(pm.size());
             }
@@ -197,35 +197,35 @@ void buildControls(Window& window, Window::Impl& wimpl)
             break;
         }
         case Kind::PictureButton: {
-            auto* b = new detail::PictureButton(spec.images, parent);
+            auto* b = new detail::PictureButton(form.images, parent);
             QObject::connect(b, &QAbstractButton::clicked, b, [c] { if (c->clicked) c->clicked(); });
             w = b;
             break;
         }
         case Kind::CheckBox: {
-            auto* b = new QCheckBox(qs(spec.caption), parent);
+            auto* b = new QCheckBox(qs(form.caption), parent);
             QObject::connect(b, &QCheckBox::clicked, b, [c] { if (c->clicked) c->clicked(); });
             w = b;
             break;
         }
         case Kind::EditBox: {
-            auto* e = new QLineEdit(qs(spec.caption), parent);
+            auto* e = new QLineEdit(qs(form.caption), parent);
             // What the user types replaces the bytes the program set.
             QObject::connect(e, &QLineEdit::textEdited, e, [c](const QString&) { c->rawCaption.reset(); });
             w = e;
             break;
         }
         case Kind::GroupBox:
-            w = new QGroupBox(qs(spec.caption), parent);
+            w = new QGroupBox(qs(form.caption), parent);
             break;
         case Kind::TabControl:
-            w = new detail::TabControl(spec.items, parent);
+            w = new detail::TabControl(form.items, parent);
             break;
         case Kind::ListBox:
         case Kind::CheckedListBox: {
             auto* list = new QListWidget(parent);
             list->setUniformItemSizes(true);
-            for (const auto& text : spec.items) list->addItem(makeItem(*c, text));
+            for (const auto& text : form.items) list->addItem(makeItem(*c, text));
             QObject::connect(list, &QListWidget::currentRowChanged, list, [c](int row) {
                 if (row >= 0 && c->itemSelected) c->itemSelected();
             });
@@ -233,17 +233,17 @@ void buildControls(Window& window, Window::Impl& wimpl)
             break;
         }
         case Kind::Slider: {
-            auto* s = new QSlider(spec.orientation == Orientation::Vertical ? Qt::Vertical : Qt::Horizontal, parent);
-            s->setRange(spec.minimum, spec.maximum);
-            if (spec.orientation == Orientation::Vertical) {
+            auto* s = new QSlider(form.orientation == Orientation::Vertical ? Qt::Vertical : Qt::Horizontal, parent);
+            s->setRange(form.minimum, form.maximum);
+            if (form.orientation == Orientation::Vertical) {
                 // The minimum sits at the top, as on the skins the forms were drawn for.
                 s->setInvertedAppearance(true);
                 s->setInvertedControls(true);
             }
-            s->setValue(spec.position);
-            s->setPageStep(std::max(1, (spec.maximum - spec.minimum) / 10));
+            s->setValue(form.position);
+            s->setPageStep(std::max(1, (form.maximum - form.minimum) / 10));
             // On a painted skin the platform's light groove looks pasted on; draw a dark one.
-            if (!wimpl.spec.picture.empty()) s->setStyleSheet(QString::fromLatin1(kSkinSliderStyle));
+            if (!wimpl.form.picture.empty()) s->setStyleSheet(QString::fromLatin1(kSkinSliderStyle));
             QObject::connect(s, &QSlider::valueChanged, s, [c](int) {
                 if (!c->settingPosition && c->positionChanged) c->positionChanged();
             });
@@ -252,8 +252,8 @@ void buildControls(Window& window, Window::Impl& wimpl)
         }
         case Kind::ProgressBar: {
             auto* p = new QProgressBar(parent);
-            p->setRange(spec.minimum, spec.maximum);
-            p->setValue(spec.position);
+            p->setRange(form.minimum, form.maximum);
+            p->setValue(form.position);
             p->setTextVisible(false);
             w = p;
             break;
@@ -290,19 +290,19 @@ void buildControls(Window& window, Window::Impl& wimpl)
         case Kind::Timer: {
             c->timer = std::make_unique<QTimer>();
             QObject::connect(c->timer.get(), &QTimer::timeout, [c] { if (c->tick) c->tick(); });
-            c->interval = spec.interval;
-            if (spec.interval > 0) c->timer->start(spec.interval);
+            c->interval = form.interval;
+            if (form.interval > 0) c->timer->start(form.interval);
             break;
         }
         case Kind::Menu: {
             c->menu = std::make_unique<QMenu>();
-            c->menu->setTitle(qs(spec.caption));
-            for (size_t i = 0; i < spec.items.size(); ++i) {
+            c->menu->setTitle(qs(form.caption));
+            for (size_t i = 0; i < form.items.size(); ++i) {
                 QAction* a;
-                if (spec.items[i] == "-") {
+                if (form.items[i] == "-") {
                     a = c->menu->addSeparator();
                 } else {
-                    a = c->menu->addAction(qs(spec.items[i]));
+                    a = c->menu->addAction(qs(form.items[i]));
                     a->setCheckable(true);
                     const int index = static_cast<int>(i);
                     QObject::connect(a, &QAction::triggered, a, [c, index] { if (c->itemClicked) c->itemClicked(index); });
@@ -316,36 +316,36 @@ void buildControls(Window& window, Window::Impl& wimpl)
         }
 
         if (w) {
-            w->setObjectName(qs(spec.name));
-            w->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height);
-            applyFont(w, spec.font);
-            if (spec.textColor.isSet() || spec.background.isSet()) {
+            w->setObjectName(qs(form.name));
+            w->setGeometry(form.rect.left, form.rect.top, form.rect.width, form.rect.height);
+            applyFont(w, form.font);
+            if (form.textColor.isSet() || form.background.isSet()) {
                 QPalette pal = w->palette();
-                if (spec.textColor.isSet()) {
-                    pal.setColor(QPalette::WindowText, detail::toColor(spec.textColor));
-                    pal.setColor(QPalette::Text, detail::toColor(spec.textColor));
+                if (form.textColor.isSet()) {
+                    pal.setColor(QPalette::WindowText, detail::toColor(form.textColor));
+                    pal.setColor(QPalette::Text, detail::toColor(form.textColor));
                 }
-                if (spec.background.isSet()) {
-                    pal.setColor(QPalette::Window, detail::toColor(spec.background));
-                    pal.setColor(QPalette::Base, detail::toColor(spec.background));
+                if (form.background.isSet()) {
+                    pal.setColor(QPalette::Window, detail::toColor(form.background));
+                    pal.setColor(QPalette::Base, detail::toColor(form.background));
                     w->setAutoFillBackground(true);
                 }
                 w->setPalette(pal);
             }
             // Labels speak their own text; everything else says what it is for.
-            if (!spec.accessibleName.empty()) w->setAccessibleName(qs(spec.accessibleName));
-            if (!spec.tooltip.empty()) w->setToolTip(qs(spec.tooltip));
-            w->setFocusPolicy(spec.takesFocus && spec.kind != Kind::Label ? Qt::StrongFocus : Qt::NoFocus);
-            w->setEnabled(!spec.disabled);
+            if (!form.accessibleName.empty()) w->setAccessibleName(qs(form.accessibleName));
+            if (!form.tooltip.empty()) w->setToolTip(qs(form.tooltip));
+            w->setFocusPolicy(form.takesFocus && form.kind != Kind::Label ? Qt::StrongFocus : Qt::NoFocus);
+            w->setEnabled(!form.disabled);
             w->installEventFilter(new ControlEvents(c, w));
             // Lists and sliders receive their mouse on an inner viewport.
             if (auto* area = dynamic_cast<QAbstractScrollArea*>(w)) area->viewport()->installEventFilter(new ControlEvents(c, w));
-            w->setVisible(spec.visible);
+            w->setVisible(form.visible);
             c->widget = w;
         }
 
         auto control = std::make_unique<Control>(std::move(impl));
-        wimpl.byName[spec.name] = control.get();
+        wimpl.byName[form.name] = control.get();
         wimpl.controls.push_back(std::move(control));
     }
 }
@@ -355,14 +355,14 @@ void buildControls(Window& window, Window::Impl& wimpl)
 Control::Control(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 Control::~Control() = default;
 
-const std::string& Control::name() const { return d_->spec.name; }
-Kind Control::kind() const { return d_->spec.kind; }
+const std::string& Control::name() const { return d_->form.name; }
+Kind Control::kind() const { return d_->form.kind; }
 Window& Control::window() const { return *d_->window; }
 
-int Control::left() const { return d_->widget ? d_->widget->x() : d_->spec.rect.left; }
-int Control::top() const { return d_->widget ? d_->widget->y() : d_->spec.rect.top; }
-int Control::width() const { return d_->widget ? d_->widget->width() : d_->spec.rect.width; }
-int Control::height() const { return d_->widget ? d_->widget->height() : d_->spec.rect.height; }
+int Control::left() const { return d_->widget ? d_->widget->x() : d_->form.rect.left; }
+int Control::top() const { return d_->widget ? d_->widget->y() : d_->form.rect.top; }
+int Control::width() const { return d_->widget ? d_->widget->width() : d_->form.rect.width; }
+int Control::height() const { return d_->widget ? d_->widget->height() : d_->form.rect.height; }
 void Control::setLeft(int v) { if (d_->widget) d_->widget->move(v, d_->widget->y()); }
 void Control::setTop(int v) { if (d_->widget) d_->widget->move(d_->widget->x(), v); }
 void Control::setWidth(int v) { if (d_->widget) d_->widget->resize(v, d_->widget->height()); }
@@ -373,7 +373,7 @@ void Control::setVisible(bool v)
     d_->visibleIntent = v;
     if (d_->widget) d_->widget->setVisible(v);
 }
-bool Control::disabled() const { return d_->widget ? !d_->widget->isEnabled() : d_->spec.disabled; }
+bool Control::disabled() const { return d_->widget ? !d_->widget->isEnabled() : d_->form.disabled; }
 void Control::setDisabled(bool v) { if (d_->widget) d_->widget->setEnabled(!v); }
 
 std::string Control::caption() const
@@ -384,7 +384,7 @@ std::string Control::caption() const
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return ss(b->text());
     if (auto* e = qobject_cast<QLineEdit*>(w)) return ss(e->text());
     if (auto* g = qobject_cast<QGroupBox*>(w)) return ss(g->title());
-    return d_->spec.caption;
+    return d_->form.caption;
 }
 
 void Control::setCaption(const std::string& text)
@@ -395,7 +395,7 @@ void Control::setCaption(const std::string& text)
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(qs(text));
     else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(qs(text));
     else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(qs(text));
-    else d_->spec.caption = text;
+    else d_->form.caption = text;
 }
 
 bool Control::checked() const
@@ -427,13 +427,13 @@ void Control::setPosition(int v)
 int Control::minimum() const
 {
     if (auto* s = qobject_cast<QSlider*>(d_->widget)) return s->minimum();
-    return d_->spec.minimum;
+    return d_->form.minimum;
 }
 
 int Control::maximum() const
 {
     if (auto* s = qobject_cast<QSlider*>(d_->widget)) return s->maximum();
-    return d_->spec.maximum;
+    return d_->form.maximum;
 }
 
 int Control::interval() const { return d_->interval; }
@@ -543,23 +543,23 @@ std::string Control::path() const { return d_->path; }
 void Control::setPath(const std::string& path)
 {
     d_->path = path;
-    if (auto* l = listOf(*d_); l && d_->spec.kind == Kind::DirectoryBox) fillDirectoryList(l, path);
+    if (auto* l = listOf(*d_); l && d_->form.kind == Kind::DirectoryBox) fillDirectoryList(l, path);
 }
 
 std::string Control::fileName() const { return d_->fileName; }
 void Control::setFileName(const std::string& name) { d_->fileName = name; }
 std::string Control::initialDirectory() const { return d_->initialDirectory; }
 void Control::setInitialDirectory(const std::string& dir) { d_->initialDirectory = dir; }
-std::string Control::title() const { return d_->spec.caption; }
+std::string Control::title() const { return d_->form.caption; }
 
 bool Control::open()
 {
     FileDialogRequest request;
-    request.title = d_->spec.caption;
-    request.filter = d_->spec.filter;
-    request.defaultExtension = d_->spec.defaultExtension;
+    request.title = d_->form.caption;
+    request.filter = d_->form.filter;
+    request.defaultExtension = d_->form.defaultExtension;
     request.initialDirectory = d_->initialDirectory;
-    request.save = d_->spec.saveDialog;
+    request.save = d_->form.saveDialog;
     request.fileName = d_->fileName;
     if (!dialogHost().fileDialog(request)) return false;
     d_->fileName = request.fileName;

@@ -18,7 +18,7 @@ namespace tk {
 
 struct Control::Impl {
     Window* window = nullptr;
-    ControlSpec spec;
+    ControlSpec form;
     QPointer<QWidget> widget;  // null for timers, menus and file dialogs
     std::unique_ptr<QTimer> timer;
     std::unique_ptr<QMenu> menu;
@@ -38,7 +38,7 @@ struct Control::Impl {
 };
 
 struct Window::Impl {
-    WindowSpec spec;
+    WindowSpec form;
     QPointer<detail::FormWidget> widget;
     std::vector<std::unique_ptr<Control>> controls;
     std::map<std::string, Control*> byName;

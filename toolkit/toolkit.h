@@ -116,7 +116,7 @@ public:
     ~Window();
 
     const std::string& name() const;
-    const WindowSpec& spec() const;
+    const WindowSpec& form() const;
     Control& control(const std::string& name) const;  // aborts on an unknown name: a form error
     Control* findControl(const std::string& name) const;
     std::vector<Control*> controls() const;
@@ -167,7 +167,7 @@ using Binder = std::function<void(Window&)>;
 
 // Loads a window from its form. The binder runs before "created" fires.
 // A modal load returns after the window has been destroyed (it then yields null).
-Window* loadWindow(const WindowSpec& spec, const Binder& bind = {}, Window* owner = nullptr,
+Window* loadWindow(const WindowSpec& form, const Binder& bind = {}, Window* owner = nullptr,
                    bool modal = false);
 // Not a close request: "can close" is not asked; "about to be destroyed" runs.
 void destroyWindow(Window* window);

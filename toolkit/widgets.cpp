@@ -36,13 +36,13 @@ QColor toColor(const Rgb& rgb)
     return rgb.isSet() ? QColor(rgb.r, rgb.g, rgb.b) : QColor();
 }
 
-FormWidget::FormWidget(const WindowSpec& spec)
-    : picture_(loadPixmap(spec.picture)), draggable_(spec.draggable)
+FormWidget::FormWidget(const WindowSpec& form)
+    : picture_(loadPixmap(form.picture)), draggable_(form.draggable)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     // Painted rather than set in the palette: a palette colour would pass to
     // every control and darken tab strips and buttons with it.
-    background_ = toColor(spec.background);
+    background_ = toColor(form.background);
 }
 
 void FormWidget::paintEvent(QPaintEvent*)

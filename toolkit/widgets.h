@@ -21,7 +21,7 @@ QColor toColor(const Rgb& rgb);
 // A top-level window painted by its background colour and picture.
 class FormWidget : public QWidget {
 public:
-    explicit FormWidget(const WindowSpec& spec);
+    explicit FormWidget(const WindowSpec& form);
 
     std::function<bool()> canClose;  // false keeps the window
     std::function<void()> moved, resized, activated;

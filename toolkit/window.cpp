@@ -60,8 +60,8 @@ void setPendingEventsPeriod(int ms)
 Window::Window(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 Window::~Window() = default;
 
-const std::string& Window::name() const { return d_->spec.name; }
-const WindowSpec& Window::spec() const { return d_->spec; }
+const std::string& Window::name() const { return d_->form.name; }
+const WindowSpec& Window::form() const { return d_->form; }
 
 Control* Window::findControl(const std::string& name) const
 {
@@ -73,7 +73,7 @@ Control& Window::control(const std::string& name) const
 {
     Control* c = findControl(name);
     if (!c) {
-        std::fprintf(stderr, "window %s has no control %s\n", d_->spec.name.c_str(), name.c_str());
+        std::fprintf(stderr, "window %s has no control %s\n", d_->form.name.c_str(), name.c_str());
         std::abort();
     }
     return *c;
@@ -88,10 +88,10 @@ std::vector<Control*> Window::controls() const
 
 bool Window::destroyed() const { return d_->destroyed; }
 
-int Window::left() const { return d_->widget ? d_->widget->frameGeometry().x() : d_->spec.rect.left; }
-int Window::top() const { return d_->widget ? d_->widget->frameGeometry().y() : d_->spec.rect.top; }
-int Window::width() const { return d_->widget ? d_->widget->width() : d_->spec.rect.width; }
-int Window::height() const { return d_->widget ? d_->widget->height() : d_->spec.rect.height; }
+int Window::left() const { return d_->widget ? d_->widget->frameGeometry().x() : d_->form.rect.left; }
+int Window::top() const { return d_->widget ? d_->widget->frameGeometry().y() : d_->form.rect.top; }
+int Window::width() const { return d_->widget ? d_->widget->width() : d_->form.rect.width; }
+int Window::height() const { return d_->widget ? d_->widget->height() : d_->form.rect.height; }
 
 void Window::setLeft(int v) { if (d_->widget) d_->widget->move(v, top()); }
 void Window::setTop(int v) { if (d_->widget) d_->widget->move(left(), v); }
@@ -127,7 +127,7 @@ void Window::setVisible(bool v)
     showWindow(*this);
 }
 
-std::string Window::title() const { return d_->widget ? d_->widget->windowTitle().toStdString() : d_->spec.title; }
+std::string Window::title() const { return d_->widget ? d_->widget->windowTitle().toStdString() : d_->form.title; }
 void Window::setTitle(const std::string& t) { if (d_->widget) d_->widget->setWindowTitle(qs(t)); }
 BorderStyle Window::borderStyle() const { return d_->border; }
 
@@ -182,24 +182,24 @@ void Window::requestClose()
     if (d_->widget && !d_->destroyed) d_->widget->close();
 }
 
-Window* loadWindow(const WindowSpec& spec, const Binder& bind, Window* owner, bool modal)
+Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bool modal)
 {
     auto& reg = registry();
     auto impl = std::make_unique<Window::Impl>();
-    impl->spec = spec;
-    impl->border = spec.border;
-    impl->visibleIntent = spec.visible;
-    auto* widget = new detail::FormWidget(spec);
+    impl->form = form;
+    impl->border = form.border;
+    impl->visibleIntent = form.visible;
+    auto* widget = new detail::FormWidget(form);
     impl->widget = widget;
-    widget->setObjectName(qs(spec.name));
-    widget->setWindowTitle(qs(spec.title));
-    widget->setAccessibleName(qs(spec.title));
-    detail::applyBorder(widget, spec.border);
+    widget->setObjectName(qs(form.name));
+    widget->setWindowTitle(qs(form.title));
+    widget->setAccessibleName(qs(form.title));
+    detail::applyBorder(widget, form.border);
     if (owner && owner->impl().widget) widget->setProperty("tkOwner", QVariant::fromValue<void*>(owner));
-    if (!spec.icon.empty()) widget->setWindowIcon(QIcon(detail::loadPixmap(spec.icon)));
-    detail::applyFont(widget, spec.font);
-    widget->move(spec.rect.left, spec.rect.top);
-    widget->resize(spec.rect.width, spec.rect.height);
+    if (!form.icon.empty()) widget->setWindowIcon(QIcon(detail::loadPixmap(form.icon)));
+    detail::applyFont(widget, form.font);
+    widget->move(form.rect.left, form.rect.top);
+    widget->resize(form.rect.width, form.rect.height);
 
     auto window = std::make_unique<Window>(std::move(impl));
     Window* w = window.get();
@@ -233,7 +233,7 @@ Window* loadWindow(const WindowSpec& spec, const Binder& bind, Window* owner, bo
         reg.pendingShow.clear();
         for (Window* p : pending) showWindow(*p);
     }
-    if (!d.spec.sound.empty() && d.visibleIntent) playWindowSound(d.spec.sound);
+    if (!d.form.sound.empty() && d.visibleIntent) playWindowSound(d.form.sound);
 
     if (modal) {
         dialogHost().runModal(*w);
