@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,8 +160,23 @@ std::string quoteForShell(const std::string& path)
 // pad to whole codec frames, so this can be a little more than what went in.
 double decodedSeconds(const fs::path& file, bool video)
 {
-    const std::string command = "gst-launch-1.0 -v filesrc location=" + quoteForShell(file.string()) + " ! decodebin ! " +
-                                (video ? "videoconvert" : "audioconvert") + " ! fakesink silent=false sync=false 2>&1";
+    // playbin gives every stream a sink, so none is left unlinked (which can
+    // stall the decoder for good); only the sink named "want" is measured.
+    const std::string want = "fakesink name=want silent=false sync=false";
+    const std::string quiet = "fakesink sync=false";
+    std::string uri = "file://";
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) || std::strchr("/._-~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    const std::string command = "timeout 60 gst-launch-1.0 -v playbin uri=" + quoteForShell(uri) +
+                                " video-sink=" + quoteForShell(video ? want : quiet) +
+                                " audio-sink=" + quoteForShell(video ? quiet : want) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     double first = 1e9, end = -1;
@@ -173,7 +189,7 @@ double decodedSeconds(const fs::path& file, bool video)
     while (std::fgets(line, sizeof line, pipe)) {
         const char* pts = std::strstr(line, "pts: ");
         const char* duration = std::strstr(line, "duration: ");
-        if (!pts || !duration) continue;
+        if (!pts || !duration || !std::strstr(line, "(want:sink)")) continue;
         const double start = seconds(pts + 5), length = seconds(duration + 10);
         if (start >= 0 && length >= 0) {
             first = std::min(first, start);
