@@ -12,8 +12,8 @@
 #include <QSlider>
 #include <QStyle>
 
-#include <cstdlib>
 
+#include "platform/files.h"
 #include "toolkit/internal.h"
 
 namespace tk {
@@ -64,29 +64,11 @@ std::string ss(const QString& s)
     return s.toStdString();
 }
 
-// Drive form ("C:\dir") to a native path: the drive letters map to folders.
-std::string nativeDirectory(const std::string& path)
-{
-    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-        std::string root = letter == 'C' ? "/" : "";
-        if (const char* env = std::getenv((std::string("ZELKO_DRIVE_") + letter).c_str())) root = env;
-        if (root.empty()) return {};
-        std::string rest = path.substr(2);
-        for (auto& ch : rest)
-            if (ch == '\\') ch = '/';
-        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-        if (!root.empty() && root.back() != '/') root += '/';
-        return root + rest;
-    }
-    return path;
-}
-
 void fillDirectoryList(QListWidget* list, const std::string& path)
 {
     list->clear();
     list->addItem(qs(path));
-    QDir dir(qs(nativeDirectory(path)));
+    QDir dir(qs(platform::nativePath(path)));
     const auto entries =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const auto& name : entries) list->addItem(QStringLiteral("  ") + name);
@@ -260,10 +242,8 @@ void buildControls(Window& window, Window::Impl& wimpl)
         }
         case Kind::DriveBox: {
             auto* box = new QComboBox(parent);
-            for (char letter = 'C'; letter <= 'Z'; ++letter) {
-                const std::string d = std::string(1, letter) + ":";
-                if (!nativeDirectory(d + "\\").empty()) box->addItem(qs(std::string(1, static_cast<char>(std::tolower(letter))) + ":"));
-            }
+            for (char letter : platform::driveLetters())
+                box->addItem(qs(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))) + ":"));
             c->drive = box->count() ? ss(box->itemText(0)) : "c:";
             QObject::connect(box, &QComboBox::currentTextChanged, box, [c](const QString& text) {
                 c->drive = ss(text);

@@ -197,6 +197,7 @@ public:
     std::vector<std::string> arguments() const;
 
 private:
+    void runExitRoutine();
     std::function<void()> exitRoutine_;
     struct Impl;
     std::unique_ptr<Impl> d_;

@@ -339,21 +339,21 @@ int Application::run(Window* startup)
         startup->impl().goneHooks.push_back([&loop] { loop.quit(); });
         loop.exec();
     }
-    if (exitRoutine_) {
-        auto routine = std::move(exitRoutine_);
-        exitRoutine_ = nullptr;
-        routine();
-    }
+    runExitRoutine();
     return 0;
+}
+
+void Application::runExitRoutine()
+{
+    // Once only, whichever way the program ends.
+    auto routine = std::move(exitRoutine_);
+    exitRoutine_ = nullptr;
+    if (routine) routine();
 }
 
 void Application::exit(int code)
 {
-    if (exitRoutine_) {
-        auto routine = std::move(exitRoutine_);
-        exitRoutine_ = nullptr;
-        routine();
-    }
+    runExitRoutine();
     std::fflush(nullptr);
     std::_Exit(code);
 }
