@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/media.h"
-#include "player/forms.h"
 #include "player/shell.h"
 #include "player/state.h"
 
@@ -12,8 +11,7 @@ namespace zelvora {
 
 namespace {
 
-tk::Window& mainWindow() { return *tk::findWindow(kMainWindow); }
-tk::Control& control(const char* name) { return mainWindow().control(name); }
+tk::Control& control(const char* name) { return mainControl(name); }
 
 int send(const std::string& command)
 {
@@ -59,13 +57,18 @@ double replyNumber(const std::string& reply)
     return end == start ? 0.0 : v;
 }
 
+Clock splitSeconds(long long total)
+{
+    const long long sec = total % 60;
+    const long long min = static_cast<long long>(static_cast<double>((total - sec) % 3600) / 60.0);
+    const long long hr = static_cast<long long>(static_cast<double>(total - sec - 60 * min) / 3600.0);
+    return {hr, min, sec};
+}
+
 std::string lengthText(double lengthMs)
 {
-    const long long t = static_cast<long long>(lengthMs / 1000.0);
-    const long long sec = t % 60;
-    const long long min = static_cast<long long>(static_cast<double>((t - sec) % 3600) / 60.0);
-    const long long hr = static_cast<long long>(static_cast<double>(t - sec - 60 * min) / 3600.0);
-    return std::to_string(hr) + "小时" + std::to_string(min) + "分钟" + std::to_string(sec) + "秒";
+    const Clock c = splitSeconds(static_cast<long long>(lengthMs / 1000.0));
+    return std::to_string(c.hours) + "小时" + std::to_string(c.minutes) + "分钟" + std::to_string(c.seconds) + "秒";
 }
 
 void chooseAndOpen()

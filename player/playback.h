@@ -13,6 +13,12 @@ void playMedia();
 void pauseMedia();
 void closeMedia();
 
+// Whole seconds as hours, minutes and seconds, the way both time texts count them.
+struct Clock {
+    long long hours, minutes, seconds;
+};
+Clock splitSeconds(long long total);
+
 // "1小时2分钟5秒" for 3 725 400 ms.
 std::string lengthText(double lengthMs);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/media.h"
-#include "player/forms.h"
+#include "player/shell.h"
 #include "player/playback.h"
 #include "player/state.h"
 
@@ -11,7 +11,7 @@ namespace zelvora {
 
 namespace {
 
-tk::Control& control(const char* name) { return tk::findWindow(kMainWindow)->control(name); }
+tk::Control& control(const char* name) { return mainControl(name); }
 
 bool isZero(double v) { return std::fabs(v) <= 1e-7; }
 
@@ -24,10 +24,8 @@ std::string twoDigits(long long v)
 
 std::string timeText(int seconds)
 {
-    const long long sec = seconds % 60;
-    const long long min = static_cast<long long>(static_cast<double>((seconds - sec) % 3600) / 60.0);
-    const long long hr = static_cast<long long>(static_cast<double>(seconds - sec - 60 * min) / 3600.0);
-    return twoDigits(hr) + ":" + twoDigits(min) + ":" + twoDigits(sec);
+    const Clock c = splitSeconds(seconds);
+    return twoDigits(c.hours) + ":" + twoDigits(c.minutes) + ":" + twoDigits(c.seconds);
 }
 
 void positionTick()

@@ -10,6 +10,7 @@
 namespace zelvora {
 
 namespace {
+tk::Window* mainWin = nullptr;
 tk::Window* video = nullptr;
 tk::Window* playlist = nullptr;
 }  // namespace
@@ -22,9 +23,11 @@ PlayerState& state()
 
 tk::Window* videoWindow() { return video; }
 tk::Window* playlistWindow() { return playlist; }
+tk::Control& mainControl(const char* name) { return mainWin->control(name); }
 
 void bindMainWindow(tk::Window& main)
 {
+    mainWin = &main;
     main.onCreated([&main] {
         auto& s = state();
         video = tk::loadWindow(videoWindowForm());

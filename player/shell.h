@@ -20,5 +20,7 @@ void exitRoutine();
 
 tk::Window* videoWindow();
 tk::Window* playlistWindow();
+// A control of the main window, which lives as long as every handler that asks.
+tk::Control& mainControl(const char* name);
 
 }  // namespace zelvora

@@ -27,8 +27,6 @@ enum class Kind {
     Menu,
 };
 
-const char* kindName(Kind kind);
-
 // Values as the forms give them: 0 none, 1 normal sizeable, 5 framed sizeable
 // with a title bar (a tool-window frame).
 enum class BorderStyle { None = 0, Normal = 1, Framed = 5 };

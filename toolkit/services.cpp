@@ -248,29 +248,6 @@ std::string toLower(const std::string& s)
     return out;
 }
 
-const char* kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Label: return "label";
-    case Kind::Button: return "button";
-    case Kind::PictureButton: return "picture button";
-    case Kind::CheckBox: return "check box";
-    case Kind::EditBox: return "edit box";
-    case Kind::GroupBox: return "group box";
-    case Kind::TabControl: return "tab control";
-    case Kind::ListBox: return "list box";
-    case Kind::CheckedListBox: return "checked list box";
-    case Kind::Slider: return "slider";
-    case Kind::ProgressBar: return "progress bar";
-    case Kind::DriveBox: return "drive box";
-    case Kind::DirectoryBox: return "directory box";
-    case Kind::FileDialog: return "file dialog";
-    case Kind::Timer: return "timer";
-    case Kind::Menu: return "menu";
-    }
-    return "?";
-}
-
 const ControlSpec* WindowSpec::find(const std::string& controlName) const
 {
     for (const auto& c : controls)

@@ -194,8 +194,9 @@ Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bo
     widget->setObjectName(qs(form.name));
     widget->setWindowTitle(qs(form.title));
     widget->setAccessibleName(qs(form.title));
+    // An owned window stays above its owner and goes with it.
+    if (owner && owner->impl().widget) widget->setParent(owner->impl().widget, Qt::Window);
     detail::applyBorder(widget, form.border);
-    if (owner && owner->impl().widget) widget->setProperty("tkOwner", QVariant::fromValue<void*>(owner));
     if (!form.icon.empty()) widget->setWindowIcon(QIcon(detail::loadPixmap(form.icon)));
     detail::applyFont(widget, form.font);
     widget->move(form.rect.left, form.rect.top);

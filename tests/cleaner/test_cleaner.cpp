@@ -278,7 +278,9 @@ TEST(CleanerForms, MainWindowMatchesTheDocumentedLayout)
         EXPECT_EQ(c->kind, row.kind) << row.name;
         EXPECT_EQ(c->rect, row.rect) << row.name;
         EXPECT_EQ(c->parent, row.parent) << row.name;
-        if (*row.parent) EXPECT_EQ(c->page, row.page) << row.name;
+        if (*row.parent) {
+            EXPECT_EQ(c->page, row.page) << row.name;
+        }
         EXPECT_EQ(c->visible, row.visible) << row.name;
     }
     EXPECT_EQ(form.rect.width, 446);

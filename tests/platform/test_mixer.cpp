@@ -30,6 +30,16 @@ protected:
         return h;
     }
 
+    static MixerLineControls volumeQuery(MixerControl* control) {
+        MixerLineControls lc;
+        lc.dwLineID = kSpeakersLineId;
+        lc.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
+        lc.cControls = 1;
+        lc.cbmxctrl = sizeof(MixerControl);
+        lc.pamxctrl = control;
+        return lc;
+    }
+
     static MixerControlDetails volumeDetails(std::uint32_t* value) {
         MixerControlDetails d;
         d.dwControlID = kVolumeControlId;
@@ -69,12 +79,8 @@ TEST_F(MixerTest, SpeakersLineAndVolumeControlAreDescribed) {
 
     MixerControl control;
     control.lMaximum = -1;
-    MixerLineControls lc;
-    lc.dwLineID = line.dwLineID;
-    lc.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
-    lc.cControls = 1;
-    lc.cbmxctrl = sizeof(MixerControl);
-    lc.pamxctrl = &control;
+    MixerLineControls lc = volumeQuery(&control);
+    lc.dwLineID = line.dwLineID;  // the id the line query gave
     ASSERT_EQ(mixerGetLineControls(h, &lc, MIXER_GETLINECONTROLSF_ONEBYTYPE), MMSYSERR_NOERROR);
     EXPECT_EQ(control.dwControlID, kVolumeControlId);
     EXPECT_EQ(control.dwControlType, MIXERCONTROL_CONTROLTYPE_VOLUME);
@@ -113,12 +119,7 @@ TEST_F(MixerTest, LineMissing) {
     EXPECT_EQ(line.dwLineID, 0u);
 
     MixerControl control;
-    MixerLineControls lc;
-    lc.dwLineID = kSpeakersLineId;
-    lc.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
-    lc.cControls = 1;
-    lc.cbmxctrl = sizeof(MixerControl);
-    lc.pamxctrl = &control;
+    MixerLineControls lc = volumeQuery(&control);
     EXPECT_EQ(mixerGetLineControls(h, &lc, MIXER_GETLINECONTROLSF_ONEBYTYPE), MIXERR_INVALLINE);
 
     // A device with speakers still has no other kind of destination.
@@ -214,12 +215,7 @@ TEST_F(MixerTest, InvalidHandles) {
         line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
         EXPECT_EQ(mixerGetLineInfo(h, &line, MIXER_GETLINEINFOF_COMPONENTTYPE), MMSYSERR_INVALHANDLE);
         MixerControl control;
-        MixerLineControls lc;
-        lc.dwLineID = kSpeakersLineId;
-        lc.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
-        lc.cControls = 1;
-        lc.cbmxctrl = sizeof(MixerControl);
-        lc.pamxctrl = &control;
+        MixerLineControls lc = volumeQuery(&control);
         EXPECT_EQ(mixerGetLineControls(h, &lc, MIXER_GETLINECONTROLSF_ONEBYTYPE), MMSYSERR_INVALHANDLE);
         std::uint32_t block = kUntouched;
         MixerControlDetails d = volumeDetails(&block);
