@@ -62,6 +62,20 @@ RecordingMediaEngine& installRecordingMedia()
     return ref;
 }
 
+bool RecordingLauncher::run(std::string_view commandLine)
+{
+    commandLines.emplace_back(commandLine);
+    return true;
+}
+
+RecordingLauncher& installRecordingLauncher()
+{
+    auto launcher = std::make_unique<RecordingLauncher>();
+    auto& ref = *launcher;
+    platform::setProgramLauncher(std::move(launcher));
+    return ref;
+}
+
 void pumpEvents(int ms)
 {
     QElapsedTimer t;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/launcher.h"
 #include "platform/media.h"
 #include "toolkit/toolkit.h"
 
@@ -51,6 +52,15 @@ public:
 };
 
 RecordingMediaEngine& installRecordingMedia();
+
+// Records every command line it is asked to start; starts nothing.
+class RecordingLauncher : public platform::ProgramLauncher {
+public:
+    std::vector<std::string> commandLines;
+    bool run(std::string_view commandLine) override;
+};
+
+RecordingLauncher& installRecordingLauncher();
 
 // The application object the test main set up.
 tk::Application& testApp();

@@ -1,0 +1,202 @@
+#include "platform/launcher.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// The desktop's volume controls, best first; the system volume program's
+// name maps to the first one installed.
+struct VolumeControl {
+    const char* program;
+    const char* argument;
+};
+constexpr std::array kVolumeControls{
+    VolumeControl{"pavucontrol", ""},
+    VolumeControl{"pavucontrol-qt", ""},
+    VolumeControl{"gnome-control-center", "sound"},
+    VolumeControl{"mate-volume-control", ""},
+    VolumeControl{"kcmshell6", "kcm_pulseaudio"},
+    VolumeControl{"kcmshell5", "kcm_pulseaudio"},
+};
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool endsWithExe(std::string_view name)
+{
+    return name.size() > 4 && lower(name.substr(name.size() - 4)) == ".exe";
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    // A command line may quote its program name as a whole.
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+    return s;
+}
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string ownFolder()
+{
+    std::string buf(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    buf.resize(static_cast<size_t>(n));
+    const auto slash = buf.rfind('/');
+    return slash == std::string::npos ? std::string{} : buf.substr(0, slash);
+}
+
+// The program's own folder, then PATH. Empty PATH entries would mean the
+// current folder, which a launcher should never search by accident.
+std::vector<std::string> searchFolders()
+{
+    std::vector<std::string> folders;
+    if (auto own = ownFolder(); !own.empty()) folders.push_back(std::move(own));
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const auto entry = rest.substr(0, colon);
+        if (!entry.empty()) folders.emplace_back(entry);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return folders;
+}
+
+std::string findExecutable(std::string_view name)
+{
+    if (name.empty()) return {};
+    if (name.find('/') != std::string_view::npos) {
+        std::string path(name);
+        return isExecutableFile(path) ? path : std::string{};
+    }
+    for (const auto& folder : searchFolders()) {
+        std::string candidate = folder + "/" + std::string(name);
+        if (isExecutableFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+// Runs in the grandchild between fork and exec: async-signal-safe calls only.
+[[noreturn]] void execDetached(const char* path, char* const argv[], int errorPipe)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+    // The caller's sockets (the display, the sound server) stay with the caller.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::execve(path, argv, environ);
+    const int err = errno;
+    [[maybe_unused]] auto w = ::write(errorPipe, &err, sizeof err);
+    ::_exit(127);
+}
+
+// Fork twice so that the program is adopted by init and never left a zombie
+// of ours; the pipe reports whether exec succeeded.
+bool startDetached(const ResolvedProgram& program)
+{
+    std::string path = program.path;
+    std::string argument = program.argument;
+    std::vector<char*> argv{path.data()};
+    if (!argument.empty()) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) execDetached(path.c_str(), argv.data(), fds[1]);
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    ::close(fds[1]);
+    if (child < 0) {
+        ::close(fds[0]);
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int execError = 0;
+    ssize_t got;
+    while ((got = ::read(fds[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    ::close(fds[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+}
+
+class SystemLauncher : public ProgramLauncher {
+public:
+    bool run(std::string_view commandLine) override
+    {
+        const ResolvedProgram program = resolveProgram(commandLine);
+        return !program.path.empty() && startDetached(program);
+    }
+};
+
+std::unique_ptr<ProgramLauncher>& installed()
+{
+    static std::unique_ptr<ProgramLauncher> launcher;
+    return launcher;
+}
+
+}  // namespace
+
+ResolvedProgram resolveProgram(std::string_view commandLine)
+{
+    const std::string_view name = trimmed(commandLine);
+    const std::string key = lower(name);
+    if (key == "sndvol32.exe" || key == "sndvol32") {
+        for (const auto& control : kVolumeControls)
+            if (auto path = findExecutable(control.program); !path.empty()) return {path, control.argument};
+        return {};
+    }
+    if (auto path = findExecutable(name); !path.empty()) return {path, {}};
+    if (endsWithExe(name)) return {findExecutable(name.substr(0, name.size() - 4)), {}};
+    return {};
+}
+
+bool runProgram(std::string_view commandLine)
+{
+    auto& launcher = installed();
+    if (launcher) return launcher->run(commandLine);
+    SystemLauncher system;
+    return system.run(commandLine);
+}
+
+void setProgramLauncher(std::unique_ptr<ProgramLauncher> launcher)
+{
+    installed() = std::move(launcher);
+}
+
+}  // namespace platform

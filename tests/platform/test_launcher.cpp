@@ -1,0 +1,171 @@
+// Starting companions for real: scripts in a temporary folder put first on PATH.
+
+#include "platform/launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/zelko-launch.XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        const char* path = std::getenv("PATH");
+        oldPath_ = path ? path : "";
+        ::setenv("PATH", (dir_ + ":" + oldPath_).c_str(), 1);
+        ::setenv("ZELKO_LAUNCH_PROBE", "from-caller", 1);
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", oldPath_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+
+    // A script that reports its argument count, the caller's variable and its
+    // own name in `<name>.out`, written whole through a rename.
+    void writeScript(const std::string& name, const std::string& extra = {})
+    {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n"
+                            << "out=\"" << dir_ << "/$(basename \"$0\").out\"\n"
+                            << "printf '%s %s %s\\n' \"$#\" \"$ZELKO_LAUNCH_PROBE\" \"$(basename \"$0\")\" >\"$out.tmp\"\n"
+                            << "mv \"$out.tmp\" \"$out\"\n"
+                            << extra;
+        ::chmod(path.c_str(), 0755);
+    }
+
+    std::optional<std::string> waitForReport(const std::string& name, int ms = 5000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const std::string path = dir_ + "/" + name + ".out";
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(path);
+            std::string line;
+            if (in && std::getline(in, line)) return line;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }
+
+    std::string dir_;
+    std::string oldPath_;
+};
+
+bool hasNoChildren()
+{
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+}
+
+TEST_F(Launcher, StartsByBareNameWithoutArgumentsAndTheCallersEnvironment)
+{
+    struct Case {
+        const char* commandLine;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Brenvik", "Brenvik"},
+        {"Brenvik.exe", "Brenvik"},
+        {"x.exe", "x"},
+        {"NimbrelXP版.exe", "NimbrelXP版"},
+        {"  \"Quorrin.exe\" ", "Quorrin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        writeScript(c.file);
+        fs::remove(dir_ + "/" + c.file + ".out");
+        EXPECT_TRUE(runProgram(c.commandLine));
+        EXPECT_EQ(waitForReport(c.file), std::optional<std::string>(std::string("0 from-caller ") + c.file));
+    }
+}
+
+TEST_F(Launcher, ANameFoundAsGivenWinsOverTheOneWithoutExe)
+{
+    writeScript("tool.exe");
+    writeScript("tool");
+    EXPECT_TRUE(runProgram("tool.exe"));
+    EXPECT_EQ(waitForReport("tool.exe"), std::optional<std::string>("0 from-caller tool.exe"));
+    EXPECT_FALSE(fs::exists(dir_ + "/tool.out"));
+}
+
+TEST_F(Launcher, MissingOrNotExecutableIsSilent)
+{
+    std::ofstream(dir_ + "/plain") << "#!/bin/sh\ntouch " << dir_ << "/ran\n";
+    ::chmod((dir_ + "/plain").c_str(), 0644);
+    fs::create_directory(dir_ + "/folder.exe");
+    for (const char* line : {"zelko-no-such-program.exe", "plain", "plain.exe", "folder.exe", "", "   "}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(runProgram(line));
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/ran"));
+    EXPECT_TRUE(hasNoChildren());
+}
+
+TEST_F(Launcher, TheCommandLineNamesOneFileAndNeverReachesAShell)
+{
+    const std::string pwned = dir_ + "/pwned";
+    for (const std::string& line : {"sh -c 'touch " + pwned + "'", "true; touch " + pwned, "$(touch " + pwned + ")",
+                                   "`touch " + pwned + "`"}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(runProgram(line));
+    }
+    EXPECT_FALSE(fs::exists(pwned));
+
+    // Such characters may still be part of a real file's name.
+    writeScript("odd name; $x");
+    EXPECT_TRUE(runProgram("odd name; $x"));
+    EXPECT_EQ(waitForReport("odd name; $x"), std::optional<std::string>("0 from-caller odd name; $x"));
+}
+
+TEST_F(Launcher, ChildrenAreNeverLeftAsZombies)
+{
+    writeScript("quick");
+    writeScript("slow", "sleep 1\n");
+    ASSERT_TRUE(runProgram("quick"));
+    ASSERT_TRUE(runProgram("slow"));
+    ASSERT_TRUE(waitForReport("quick").has_value());
+    ASSERT_TRUE(waitForReport("slow").has_value());
+    // Both were adopted away from us: nothing to reap, whether still running or done.
+    EXPECT_TRUE(hasNoChildren());
+}
+
+TEST_F(Launcher, TheSystemVolumeProgramMapsToTheDesktopsVolumeControl)
+{
+    writeScript("pavucontrol");
+    EXPECT_EQ(resolveProgram("Sndvol32.exe").path, dir_ + "/pavucontrol");
+    EXPECT_TRUE(runProgram("Sndvol32.exe"));
+    EXPECT_EQ(waitForReport("pavucontrol"), std::optional<std::string>("0 from-caller pavucontrol"));
+}
+
+TEST_F(Launcher, TheProgramsOwnFolderComesBeforePath)
+{
+    const std::string own = fs::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string name = "zelko-launch-probe-" + std::to_string(::getpid());
+    writeScript(name);
+    fs::copy_file(dir_ + "/" + name, own + "/" + name);
+    EXPECT_EQ(resolveProgram(name + ".exe").path, own + "/" + name);
+    fs::remove(own + "/" + name);
+}
+
+}  // namespace
+}  // namespace platform
