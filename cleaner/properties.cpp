@@ -53,10 +53,16 @@ int tickedBits(tk::Window& props)
     return bits;
 }
 
-void fillIn(tk::Window& props, tk::Window& main, Shown& shown)
+// Over the middle of the main window, wherever the user has put it.
+void centreOver(tk::Window& props, tk::Window& main)
 {
     props.setLeft(main.left() + (main.width() - props.width()) / 2);
     props.setTop(main.top() + (main.height() - props.height()) / 2);
+}
+
+void fillIn(tk::Window& props, tk::Window& main, Shown& shown)
+{
+    centreOver(props, main);
     shown.path = main.control("显框").caption();
     props.setTitle(shown.path);
     props.control("标签5").setCaption(shown.path);

@@ -90,10 +90,14 @@ TEST_F(PropertiesTest, OpensModalOnTheSelectedResult)
     main->control("选择列表框1").setItemChecked(0, true);
     main->control("按钮1").click();
     main->control("选择列表框2").setSelection(0);
+    main->setLeft(300);
+    main->setTop(200);
     main->control("按钮7").click();
     EXPECT_EQ(dialogs->modalWindows, std::vector<std::string>{kPropertiesWindow});
     tk::Window* props = tk::findWindow(kPropertiesWindow);
     ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props->left(), 300 + (446 - 352) / 2) << "over the middle of the main window";
+    EXPECT_EQ(props->top(), 200 + (438 - 237) / 2);
     EXPECT_EQ(props->title(), "C:\\sub\\a.tmp");
     EXPECT_EQ(props->control("标签5").caption(), "C:\\sub\\a.tmp");
     EXPECT_EQ(props->control("标签8").caption(), "2.00KB");
@@ -218,6 +222,22 @@ TEST_F(PropertiesTest, OnlyTheChangedBoxesReachTheFile)
         props.control("按钮1").click();
         EXPECT_EQ(platform::fileAttributes("C:\\a.tmp"), c.after) << c.before << " " << c.boxes;
     }
+}
+
+// The title cannot hold every byte of a name; the window keeps the bytes.
+TEST_F(PropertiesTest, NamesWithQuotesNewlinesAndStrayBytes)
+{
+    const std::string name = "q\"u\no\xff\xfe.tmp";
+    tree.file(name, 1536);
+    ASSERT_TRUE(platform::setFileAttributes(native(name), 33));
+    tk::Window& props = openOn("C:\\" + name);
+    EXPECT_EQ(props.control("标签5").caption(), "C:\\" + name);
+    EXPECT_EQ(props.control("标签8").caption(), "1.50KB");
+    EXPECT_EQ(ticks(props), (Ticks{true, false, true}));
+    props.control("选择框1").click();
+    props.control("选择框5").click();
+    props.control("按钮1").click();
+    EXPECT_EQ(platform::fileAttributes(native(name)), 35);
 }
 
 TEST_F(PropertiesTest, NoFileBehindTheTextShowsEmptyAndWritesNothing)
