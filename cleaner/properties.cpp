@@ -74,14 +74,16 @@ void fillIn(tk::Window& props, tk::Window& main, Shown& shown)
     for (const AttributeBox& b : kBoxes) props.control(b.box).setChecked(shown.ticks & b.bit);
 }
 
-// Only the bits whose boxes the user changed are written; every other bit
-// stays as the file has it, so closing without changes alters nothing.
+// Only the bits whose boxes the user changed are written, over the word the
+// file has now; every other bit stays, so closing without changes alters
+// nothing.
 void writeAndClose(tk::Window& props, const Shown& shown)
 {
     const int changed = (tickedBits(props) ^ shown.ticks) & kShownBits;
     if (shown.word >= 0 && changed != 0) {
-        const int word = (shown.word & ~changed) | (tickedBits(props) & changed);
-        if (word != shown.word) platform::setFileAttributes(shown.path, word);
+        const int now = platform::fileAttributes(shown.path);
+        const int word = (now & ~changed) | (tickedBits(props) & changed);
+        if (now >= 0 && word != now) platform::setFileAttributes(shown.path, word);
     }
     tk::destroyWindow(&props);
 }

@@ -225,6 +225,18 @@ TEST_F(PropertiesTest, OnlyTheChangedBoxesReachTheFile)
 }
 
 // The title cannot hold every byte of a name; the window keeps the bytes.
+// Someone else changes the file while the window is open: their bits stay.
+TEST_F(PropertiesTest, ChangesMadeMeanwhileByOthersAreKept)
+{
+    tree.file("a.tmp");
+    tk::Window& props = openOn("C:\\a.tmp");
+    ASSERT_TRUE(platform::setFileAttributes("C:\\a.tmp", 32 | 4));
+    props.control("选择框1").click();
+    props.control("选择框2").click();
+    props.control("按钮1").click();
+    EXPECT_EQ(platform::fileAttributes("C:\\a.tmp"), 37);
+}
+
 TEST_F(PropertiesTest, NamesWithQuotesNewlinesAndStrayBytes)
 {
     const std::string name = "q\"u\no\xff\xfe.tmp";
