@@ -1576,6 +1576,65 @@ QImage brenvikAbout(const Palette& pal)
     return img;
 }
 
+// ------------------------------------------------------------ properties
+// The properties window: three striped rows, each a title and a value label.
+// The labels carry a piece of the same stripes as their own background, so
+// their text seems to lie on the rows.
+const QSize kPropertiesSkin(353, 236);
+const QRect kPropertiesPanel(0, 0, 352, 236);
+const QRect kPropertiesPlate(10, 23, 332, 206);
+const QSize kLabelTexture(200, 68);
+struct PropertyRow {
+    const char* title;
+    int top;
+};
+const PropertyRow kPropertyRows[] = {{"文件路径：", 26}, {"文件创建时间：", 54}, {"文件大小：", 82}};
+constexpr int kRowHeight = 19;
+const QRect kSettingsField(14, 103, 170, 101);  // behind the lock box and the attribute group
+
+// Horizontal stripes phase-locked to `top`, the same at every column, so the
+// label texture drawn from a label's corner meets the row around it exactly.
+void paintStripes(QPainter& p, const QRect& area, int top)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        p.fillRect(QRect(area.left(), y, area.width(), 1),
+                   (y - top) % 2 ? QColor(33, 70, 132) : QColor(42, 84, 150));
+}
+
+QImage brenvikLabelTexture()
+{
+    QImage img = canvas(kLabelTexture, Qt::black);
+    QPainter p(&img);
+    paintStripes(p, img.rect(), 0);
+    return img;
+}
+
+QImage brenvikProperties(const Palette& pal)
+{
+    QImage img = canvas(kPropertiesSkin, pal.rim);
+    QPainter p(&img);
+    smooth(p);
+    drawBrenvikSkin(p, img.size(), kPropertiesPanel, kPropertiesPlate,
+                    {{"Brenvik", font(kLatin, 18, true, true), QColor(255, 255, 255), QColor(196, 220, 250)},
+                     {QString::fromUtf8("文件属性"), font(kHan, 16, true), pal.accentTop, pal.accentBottom, 7}},
+                    pal);
+    const QFont han = font(kHan, 12);
+    for (const PropertyRow& row : kPropertyRows) {
+        const QRect band(16, row.top, 320, kRowHeight);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(band.adjusted(-1, -1, 1, 1), QColor(2, 5, 11));
+        p.fillRect(QRect(band.left() - 1, band.bottom() + 2, band.width() + 2, 1), QColor(150, 185, 235, 70));
+        paintStripes(p, band, row.top);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawLettering(p, img.size(), {20, qreal(row.top + 14)},
+                      {{QString::fromUtf8(row.title), han, QColor(200, 255, 150), QColor(120, 220, 100)}},
+                      QColor(0, 0, 0, 0), 0, QColor(0, 10, 30, 200));
+    }
+    drawWell(p, kSettingsField, 3, QColor(236, 240, 246));
+    p.drawImage(QPoint(260, 118), desktopIcon(46, artProperties));
+    return img;
+}
+
 bool makeBrenvik(const QString& root)
 {
     const QString dir = root + "/brenvik";
@@ -1617,6 +1676,8 @@ bool makeBrenvik(const QString& root)
         ok &= save(desktopIcon(icon.size, icon.art), QStringLiteral("%1/%2.png").arg(dir, icon.file), Depth::Argb);
 
     ok &= save(brenvikAbout(pal), dir + "/about_bg.png");
+    ok &= save(brenvikProperties(pal), dir + "/properties_skin.png");
+    ok &= save(brenvikLabelTexture(), dir + "/label_texture.png");
     ok &= save(brenvikIcon(), dir + "/icon.png");
     ok &= writeWave(dir + "/startup.wav", brenvikStartup(), 22050, 2);
     return ok;

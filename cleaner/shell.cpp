@@ -1,6 +1,7 @@
 #include "cleaner/shell.h"
 
 #include "cleaner/forms.h"
+#include "cleaner/properties.h"
 #include "cleaner/scan.h"
 #include "cleaner/state.h"
 
@@ -51,6 +52,7 @@ void bindMainWindow(tk::Window& main)
     main.control("按钮6").onClicked([&main] { tk::destroyWindow(&main); });
     main.control("按钮5").onClicked([&main] { openAbout(main); });
     bindScan(main);
+    bindProperties(main);
 }
 
 void exitRoutine()
