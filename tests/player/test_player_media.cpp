@@ -9,6 +9,7 @@
 #include "platform/media.h"
 #include "player/forms.h"
 #include "player/playback.h"
+#include "player/playlist.h"
 #include "player/shell.h"
 #include "player/state.h"
 #include "tests/support/doubles.h"
@@ -105,6 +106,65 @@ TEST_F(PlayerOnEngine, FilesThatCannotPlayLeaveNothingOpen)
         EXPECT_EQ(state().isPlaying, 0) << bad;
         EXPECT_EQ(main->control("时钟1").interval(), 0) << bad;
     }
+}
+
+// Reads the media-command log: one line per command, "command<TAB>code<TAB>reply".
+std::vector<std::pair<std::string, int>> readMediaLog(const fs::path& log)
+{
+    std::vector<std::pair<std::string, int>> out;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        out.push_back({line.substr(0, tab), std::atoi(line.c_str() + tab + 1)});
+    }
+    return out;
+}
+
+// The files opened and the plays, in order, with their codes: "open NAME 0", "play 0".
+std::vector<std::string> opensAndPlays(const fs::path& log)
+{
+    std::vector<std::string> out;
+    for (const auto& [command, code] : readMediaLog(log)) {
+        if (command.rfind("open \"", 0) == 0) {
+            const auto end = command.find("\" type ");
+            out.push_back("open " + fs::path(command.substr(6, end - 6)).filename().string() + (code ? " failed" : ""));
+        } else if (command == "play MCI") {
+            out.push_back(code ? "play failed" : "play");
+        }
+    }
+    return out;
+}
+
+TEST_F(PlayerOnEngine, SequentialPlayOpensEachEntryInTurnAndSkipsABrokenOne)
+{
+    const fs::path log = dir / "sequence.log";
+    const fs::path broken = dir / "broken.mp3";
+    std::ofstream(broken) << "not a sound at all\n";
+    setenv("ZELKO_MCI_LOG", log.c_str(), 1);
+    tk::Window* playlist = playlistWindow();
+    for (const std::string& f : {clip, broken.string(), video}) {
+        dialogs->files.push_back(f);
+        playlist->control("按钮1").click();
+    }
+    playlist->control("按钮4").click();
+    for (int waited = 0; waited < 20000 && sequenceRunning(); waited += 50) zelko::testing::pumpEvents(50);
+    EXPECT_FALSE(sequenceRunning());
+    EXPECT_EQ(opensAndPlays(log),
+              (std::vector<std::string>{"open 短片 一.mp3", "play", "open broken.mp3 failed", "open clip.mp4", "play"}));
+    EXPECT_EQ(status(), "尚未打开任何文件") << "the last entry played to its end";
+
+    // The stop button ends the sequence: nothing opens after it, even once the
+    // first entry's length has long passed.
+    fs::remove(log);
+    playlist->control("按钮4").click();
+    ASSERT_EQ(status(), "正在播放文件");
+    main->control("图形按钮7").click();
+    EXPECT_FALSE(sequenceRunning());
+    zelko::testing::pumpEvents(3000);
+    unsetenv("ZELKO_MCI_LOG");
+    EXPECT_EQ(opensAndPlays(log), (std::vector<std::string>{"open 短片 一.mp3", "play"}));
+    EXPECT_EQ(status(), "尚未打开任何文件");
 }
 
 }  // namespace
