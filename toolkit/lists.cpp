@@ -1,5 +1,6 @@
 // List items in bulk, and the value each item may carry beside its text.
 #include <QListWidget>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -17,19 +18,67 @@ QListWidget* listOf(const Control::Impl& c) { return qobject_cast<QListWidget*>(
 
 QByteArray bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
-// Fully made before it joins the list: data set on an item in a list costs a
-// change notice, and a lookup of its row, each time.
-QListWidgetItem* makeItem(bool checkable, const std::string& text, const std::string& value)
+// Text that is valid UTF-8 comes back from the shown text byte for byte;
+// only other text needs its bytes kept beside it.
+bool isUtf8(const std::string& s)
 {
-    auto* item = new QListWidgetItem(QString::fromStdString(text));
-    item->setData(kBytesRole, bytes(text));
-    if (!value.empty()) item->setData(kValueRole, bytes(value));
-    if (checkable) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned c = *p;
+        int more;
+        unsigned min;
+        if (c < 0x80) { ++p; continue; }
+        if ((c & 0xE0) == 0xC0) { more = 1; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { more = 2; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { more = 3; min = 0x10000; }
+        else return false;
+        if (end - p <= more) return false;
+        unsigned code = c & (0x3F >> more);
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        p += more + 1;
     }
-    return item;
+    return true;
 }
+
+// An item that holds its value and its first tick itself: an item's own
+// data list costs allocations on every role, and a list of 100 000 feels it.
+class ValueItem : public QListWidgetItem {
+public:
+    ValueItem(const QString& text, std::string value, bool checkable)
+        : QListWidgetItem(text), value_(std::move(value)), checkable_(checkable)
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role == kValueRole) return value_.empty() ? QVariant() : QVariant(bytes(value_));
+        if (role == Qt::CheckStateRole && checkable_ && !ticked_) return static_cast<int>(Qt::Unchecked);
+        return QListWidgetItem::data(role);
+    }
+
+    void setData(int role, const QVariant& v) override
+    {
+        if (role == kValueRole) {
+            value_ = v.toByteArray().toStdString();
+            QListWidgetItem::setData(role, v);  // tells the view
+            return;
+        }
+        if (role == Qt::CheckStateRole) ticked_ = true;  // from now on the item's own list holds it
+        QListWidgetItem::setData(role, v);
+    }
+
+    const std::string& value() const { return value_; }
+
+private:
+    std::string value_;
+    bool checkable_;
+    bool ticked_ = false;
+};
 
 }  // namespace
 
@@ -52,11 +101,12 @@ void Control::insertItems(int index, const std::vector<std::string>& texts, cons
     if (!l || texts.empty()) return;
     const int at = std::clamp(index, 0, l->count());
     const bool checkable = d_->form.kind == Kind::CheckedListBox;
-    // Last first, each at the same row: at the top of the list that is a
-    // prepend, which costs the same however long the list already is.
     l->setUpdatesEnabled(false);
-    for (size_t i = texts.size(); i-- > 0;)
-        l->insertItem(at, makeItem(checkable, texts[i], i < values.size() ? values[i] : std::string()));
+    for (size_t i = texts.size(); i-- > 0;) {
+        auto* item = new ValueItem(QString::fromStdString(texts[i]), i < values.size() ? values[i] : std::string(), checkable);
+        if (!isUtf8(texts[i])) item->setData(kBytesRole, bytes(texts[i]));
+        l->insertItem(at, item);
+    }
     l->setUpdatesEnabled(true);
 }
 

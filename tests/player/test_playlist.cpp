@@ -214,6 +214,12 @@ TEST_F(PlaylistTest, AutoSearchPutsEachFoundNameOnTop)
     EXPECT_FALSE(list().itemChecked(0));
     click("按钮3");
     EXPECT_EQ(texts(), (Texts{"b.mp3", "a.mp3", "b.mp3", "a.mp3", "older"}));
+    // Found entries tick and delete like any other.
+    list().setItemChecked(1, true);
+    EXPECT_TRUE(list().itemChecked(1));
+    click("按钮2");
+    EXPECT_EQ(texts(), (Texts{"b.mp3", "b.mp3", "a.mp3"}));
+    EXPECT_EQ(values(), (Texts{"Q:\\b.mp3", "Q:\\b.mp3", "Q:\\a.mp3"}));
 
     // After a drive change the path ends in a backslash: the pattern has two in a row.
     list().clear();
