@@ -152,6 +152,7 @@ bool sequenceRunning() { return sequence().running; }
 void bindPlaylistWindow(tk::Window& playlist)
 {
     sequence() = Sequence{};
+    // A window gets the focus by being activated.
     playlist.onActivated(dockPlaylist);
     playlist.onCanClose([] { return false; });
     playlist.onKey("Ctrl+L", togglePlaylist);

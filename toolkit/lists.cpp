@@ -1,6 +1,5 @@
 // List items in bulk, and the value each item may carry beside its text.
 #include <QListWidget>
-#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -26,13 +25,14 @@ bool isUtf8(const std::string& s)
     const auto* end = p + s.size();
     while (p < end) {
         const unsigned c = *p;
-        int more;
-        unsigned min;
-        if (c < 0x80) { ++p; continue; }
-        if ((c & 0xE0) == 0xC0) { more = 1; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { more = 2; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { more = 3; min = 0x10000; }
-        else return false;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // Continuation bytes, and the least code point that needs that many.
+        const int more = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+        if (more == 0) return false;
+        const unsigned min = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
         if (end - p <= more) return false;
         unsigned code = c & (0x3F >> more);
         for (int i = 1; i <= more; ++i) {
@@ -65,14 +65,12 @@ public:
     {
         if (role == kValueRole) {
             value_ = v.toByteArray().toStdString();
-            QListWidgetItem::setData(role, v);  // tells the view
+            QListWidgetItem::setData(role, v);  // only to tell the view; value_ is what is read
             return;
         }
         if (role == Qt::CheckStateRole) ticked_ = true;  // from now on the item's own list holds it
         QListWidgetItem::setData(role, v);
     }
-
-    const std::string& value() const { return value_; }
 
 private:
     std::string value_;
