@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mixer.h"
+#include "platform/files.h"
 #include "platform/media.h"
 #include "player/forms.h"
 #include "player/playback.h"
@@ -165,6 +166,36 @@ TEST_F(PlayerOnEngine, SequentialPlayOpensEachEntryInTurnAndSkipsABrokenOne)
     unsetenv("ZELKO_MCI_LOG");
     EXPECT_EQ(opensAndPlays(log), (std::vector<std::string>{"open 短片 一.mp3", "play"}));
     EXPECT_EQ(status(), "尚未打开任何文件");
+}
+
+TEST_F(PlayerOnEngine, EntriesFoundBySearchPlayWhateverTheirNames)
+{
+    // Each name holds something a command line or a text conversion could lose.
+    const fs::path folder = dir / "odd names";
+    fs::create_directories(folder);
+    const std::vector<std::string> names{"it's \"quoted\".mp3", "new\nline.mp3", "\xff\xfe bytes.mp3"};
+    for (const auto& name : names) fs::copy_file(clip, folder / name);
+    setenv("ZELKO_DRIVE_Q", dir.c_str(), 1);
+    platform::resetDriveMap();
+    tk::Window* playlist = playlistWindow();
+    playlist->control("目录框1").setPath("Q:\\odd names");
+    playlist->control("按钮3").click();
+    ASSERT_EQ(playlist->control("选择列表框1").count(), 3);
+    playlist->control("按钮4").click();
+    // Which files were open, in turn, and whether each was seen playing.
+    std::vector<std::string> played;
+    for (int waited = 0; waited < 30000 && sequenceRunning(); waited += 50) {
+        if (state().isPlaying == 1 && (played.empty() || played.back() != state().currentFile))
+            played.push_back(state().currentFile);
+        zelko::testing::pumpEvents(50);
+    }
+    unsetenv("ZELKO_DRIVE_Q");
+    platform::resetDriveMap();
+    EXPECT_FALSE(sequenceRunning());
+    // Listed in reverse of the order found.
+    std::vector<std::string> expected;
+    for (const auto& name : {names[2], names[1], names[0]}) expected.push_back("\"" + (folder / name).string() + "\"");
+    EXPECT_EQ(played, expected);
 }
 
 }  // namespace
