@@ -72,6 +72,8 @@ const WindowSpec& mainWindowForm()
             {.kind = Kind::FileDialog, .name = "通用对话框1", .caption = "请选择您要播放的文件"},
             {.kind = Kind::Menu, .name = "托盘菜单",
              .items = {"主窗口", "Quorrin", "Nimbrel", "Brenvik", "-", "弹出光驱", "关闭光驱", "-", "退出"}},
+            // The right button's menu; its item is ticked while the playlist shows.
+            {.kind = Kind::Menu, .name = "右键菜单", .items = {"播放列表"}},
         },
     };
     return form;

@@ -35,7 +35,26 @@ void showNothingOpen()
     if (tk::Window* video = videoWindow()) video->setVisible(false);
     control("滑块条1").setPosition(1);
     control("标签2").setCaption("00:00:00");
+    // The last file's length would describe a file that is not open.
+    control("标签4").setCaption("0小时0分0秒");
     control("标签5").setCaption("无媒体...请载入信息");
+}
+
+PlaybackListener& listener()
+{
+    static PlaybackListener l;
+    return l;
+}
+
+void userTakesOver()
+{
+    if (listener().userTookOver) listener().userTookOver();
+}
+
+void stopClicked()
+{
+    userTakesOver();
+    closeMedia();
 }
 
 }  // namespace
@@ -75,9 +94,20 @@ void chooseAndOpen()
 {
     tk::Control& dialog = control("通用对话框1");
     if (!dialog.open()) return;
+    userTakesOver();
+    openFile(dialog.fileName());
+}
+
+void openFile(const std::string& path)
+{
     send("close all");
-    state().currentFile = dialog.fileName();
+    state().currentFile = path;
     openAndPrepare();
+}
+
+void setPlaybackListener(PlaybackListener l)
+{
+    listener() = std::move(l);
 }
 
 void openAndPrepare()
@@ -158,6 +188,7 @@ void closeMedia()
     control("滑块条1").setPosition(1);
     control("时钟1").setInterval(0);
     control("检测鼠标时钟").setInterval(0);
+    if (listener().closed) listener().closed();
 }
 
 void bindPlayback(tk::Window& main)
@@ -165,7 +196,7 @@ void bindPlayback(tk::Window& main)
     main.control("图形按钮2").onClicked(chooseAndOpen);
     main.control("图形按钮5").onClicked(playMedia);
     main.control("图形按钮6").onClicked(pauseMedia);
-    main.control("图形按钮7").onClicked(closeMedia);
+    main.control("图形按钮7").onClicked(stopClicked);
     // A file named on the command line (or by a desktop's "Open with") plays at once.
     main.onFirstActivated([] {
         auto& s = state();
@@ -174,6 +205,11 @@ void bindPlayback(tk::Window& main)
         if (file.empty()) return;
         s.currentFile = file;
         openAndPrepare();
+    });
+    // A file dropped on the window plays as one named at start does.
+    main.onFilesDropped([](const std::vector<std::string>& files) {
+        userTakesOver();
+        openFile(files.front());
     });
 }
 

@@ -1,6 +1,7 @@
 // Opening, playing, pausing and closing the one media device.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "toolkit/toolkit.h"
@@ -12,6 +13,17 @@ void openAndPrepare();
 void playMedia();
 void pauseMedia();
 void closeMedia();
+// Closes whatever is open, then opens and plays `path` as the open button does.
+void openFile(const std::string& path);
+
+// The playlist's sequence hears when the device has been closed (the end of
+// the media, or the stop button) and when the user takes playback over (the
+// stop button, a file opened by hand or dropped), which comes first.
+struct PlaybackListener {
+    std::function<void()> closed;
+    std::function<void()> userTookOver;
+};
+void setPlaybackListener(PlaybackListener l);
 
 // Whole seconds as hours, minutes and seconds, the way both time texts count them.
 struct Clock {

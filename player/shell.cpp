@@ -3,6 +3,7 @@
 #include "platform/media.h"
 #include "player/forms.h"
 #include "player/playback.h"
+#include "player/playlist.h"
 #include "player/position.h"
 #include "player/state.h"
 #include "player/volume.h"
@@ -33,7 +34,7 @@ void bindMainWindow(tk::Window& main)
         video = tk::loadWindow(videoWindowForm());
         main.control("滑块条2").setPosition(sliderFromVolume(getVolume()));
         video->setVisible(false);
-        playlist = tk::loadWindow(playlistWindowForm());
+        playlist = tk::loadWindow(playlistWindowForm(), bindPlaylistWindow);
         playlist->setVisible(false);
         s.lastMciResult = 1;
         tk::trayIconSet(main, mainWindowForm().icon, "Zelvora系统功能");
@@ -59,6 +60,7 @@ void bindMainWindow(tk::Window& main)
     bindVolume(main);
     bindPlayback(main);
     bindPosition(main);
+    bindPlaylistToMain(main);
 }
 
 void exitRoutine()

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/files.h"
 #include "platform/sound.h"
 #include "toolkit/internal.h"
 
@@ -65,7 +66,7 @@ public:
 
     bool fileDialog(FileDialogRequest& r) override
     {
-        QFileDialog dialog(nullptr, qs(r.title), qs(r.initialDirectory), qtFilter(r.filter));
+        QFileDialog dialog(nullptr, qs(r.title), qs(platform::nativePath(r.initialDirectory)), qtFilter(r.filter));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

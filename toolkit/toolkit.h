@@ -101,6 +101,15 @@ public:
     void userSetPosition(int v);
     void chooseItem(int index);  // menu item
 
+    // List items may carry a value: bytes kept beside the text, never shown.
+    std::string itemValue(int index) const;
+    void setItemValue(int index, const std::string& value);
+    // Inserts one unticked item per text at `index`, in the given order; values
+    // pair with texts by position (missing ones are empty).
+    void insertItems(int index, const std::vector<std::string>& texts, const std::vector<std::string>& values = {});
+    // Removes every item `drop` says yes to; the rest keep their order. Linear in the count.
+    void removeItemsWhere(const std::function<bool(int index)>& drop);
+
     struct Impl;
     explicit Control(std::unique_ptr<Impl> impl);
     Impl& impl() const { return *d_; }
@@ -151,6 +160,12 @@ public:
     void onActivated(std::function<void()> f);
     void onFirstActivated(std::function<void()> f);
     void onTrayEvent(std::function<void(int action)> f);
+    // A right-button click anywhere on the window pops `menu` up at the mouse.
+    void setContextMenu(Control& menu);
+    // A key combination such as "Ctrl+L", pressed while the window is active.
+    void onKey(const std::string& keys, std::function<void()> f);
+    // Files dropped on the window: full native paths, their exact bytes.
+    void onFilesDropped(std::function<void(const std::vector<std::string>& paths)> f);
 
     // A close request as the system makes it (Alt+F4, the title bar's close box).
     void requestClose();

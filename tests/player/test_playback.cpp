@@ -129,6 +129,7 @@ TEST_F(PlaybackTest, CancellingTheDialogSendsNothing)
 TEST_F(PlaybackTest, AFailedOpenLeavesThePlayerShowingNothingOpen)
 {
     open("/media/a.mp4");
+    ASSERT_EQ(main->control("标签4").caption(), "0小时1分钟40秒");
     main->control("滑块条1").setPosition(700);
     main->control("标签2").setCaption("00:00:12");
     openCode = 275;
@@ -142,6 +143,7 @@ TEST_F(PlaybackTest, AFailedOpenLeavesThePlayerShowingNothingOpen)
     EXPECT_FALSE(videoWindow()->visible());
     EXPECT_EQ(main->control("滑块条1").position(), 1);
     EXPECT_EQ(main->control("标签2").caption(), "00:00:00");
+    EXPECT_EQ(main->control("标签4").caption(), "0小时0分0秒") << "no length for a file that is not open";
     main->requestClose();
     EXPECT_TRUE(main->destroyed()) << "nothing plays, so a close request closes";
 }

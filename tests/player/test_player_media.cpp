@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/mixer.h"
+#include "platform/files.h"
 #include "platform/media.h"
 #include "player/forms.h"
 #include "player/playback.h"
+#include "player/playlist.h"
 #include "player/shell.h"
 #include "player/state.h"
 #include "tests/support/doubles.h"
@@ -105,6 +107,95 @@ TEST_F(PlayerOnEngine, FilesThatCannotPlayLeaveNothingOpen)
         EXPECT_EQ(state().isPlaying, 0) << bad;
         EXPECT_EQ(main->control("时钟1").interval(), 0) << bad;
     }
+}
+
+// Reads the media-command log: one line per command, "command<TAB>code<TAB>reply".
+std::vector<std::pair<std::string, int>> readMediaLog(const fs::path& log)
+{
+    std::vector<std::pair<std::string, int>> out;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        out.push_back({line.substr(0, tab), std::atoi(line.c_str() + tab + 1)});
+    }
+    return out;
+}
+
+// The files opened and the plays, in order, with their codes: "open NAME 0", "play 0".
+std::vector<std::string> opensAndPlays(const fs::path& log)
+{
+    std::vector<std::string> out;
+    for (const auto& [command, code] : readMediaLog(log)) {
+        if (command.rfind("open \"", 0) == 0) {
+            const auto end = command.find("\" type ");
+            out.push_back("open " + fs::path(command.substr(6, end - 6)).filename().string() + (code ? " failed" : ""));
+        } else if (command == "play MCI") {
+            out.push_back(code ? "play failed" : "play");
+        }
+    }
+    return out;
+}
+
+TEST_F(PlayerOnEngine, SequentialPlayOpensEachEntryInTurnAndSkipsABrokenOne)
+{
+    const fs::path log = dir / "sequence.log";
+    const fs::path broken = dir / "broken.mp3";
+    std::ofstream(broken) << "not a sound at all\n";
+    setenv("ZELKO_MCI_LOG", log.c_str(), 1);
+    tk::Window* playlist = playlistWindow();
+    for (const std::string& f : {clip, broken.string(), video}) {
+        dialogs->files.push_back(f);
+        playlist->control("按钮1").click();
+    }
+    playlist->control("按钮4").click();
+    for (int waited = 0; waited < 20000 && sequenceRunning(); waited += 50) zelko::testing::pumpEvents(50);
+    EXPECT_FALSE(sequenceRunning());
+    EXPECT_EQ(opensAndPlays(log),
+              (std::vector<std::string>{"open 短片 一.mp3", "play", "open broken.mp3 failed", "open clip.mp4", "play"}));
+    EXPECT_EQ(status(), "尚未打开任何文件") << "the last entry played to its end";
+
+    // The stop button ends the sequence: nothing opens after it, even once the
+    // first entry's length has long passed.
+    fs::remove(log);
+    playlist->control("按钮4").click();
+    ASSERT_EQ(status(), "正在播放文件");
+    main->control("图形按钮7").click();
+    EXPECT_FALSE(sequenceRunning());
+    zelko::testing::pumpEvents(3000);
+    unsetenv("ZELKO_MCI_LOG");
+    EXPECT_EQ(opensAndPlays(log), (std::vector<std::string>{"open 短片 一.mp3", "play"}));
+    EXPECT_EQ(status(), "尚未打开任何文件");
+}
+
+TEST_F(PlayerOnEngine, EntriesFoundBySearchPlayWhateverTheirNames)
+{
+    // Each name holds something a command line or a text conversion could lose.
+    const fs::path folder = dir / "odd names";
+    fs::create_directories(folder);
+    const std::vector<std::string> names{"it's \"quoted\".mp3", "new\nline.mp3", "\xff\xfe bytes.mp3"};
+    for (const auto& name : names) fs::copy_file(clip, folder / name);
+    setenv("ZELKO_DRIVE_Q", dir.c_str(), 1);
+    platform::resetDriveMap();
+    tk::Window* playlist = playlistWindow();
+    playlist->control("目录框1").setPath("Q:\\odd names");
+    playlist->control("按钮3").click();
+    ASSERT_EQ(playlist->control("选择列表框1").count(), 3);
+    playlist->control("按钮4").click();
+    // Which files were open, in turn, and whether each was seen playing.
+    std::vector<std::string> played;
+    for (int waited = 0; waited < 30000 && sequenceRunning(); waited += 50) {
+        if (state().isPlaying == 1 && (played.empty() || played.back() != state().currentFile))
+            played.push_back(state().currentFile);
+        zelko::testing::pumpEvents(50);
+    }
+    unsetenv("ZELKO_DRIVE_Q");
+    platform::resetDriveMap();
+    EXPECT_FALSE(sequenceRunning());
+    // Listed in reverse of the order found.
+    std::vector<std::string> expected;
+    for (const auto& name : {names[2], names[1], names[0]}) expected.push_back("\"" + (folder / name).string() + "\"");
+    EXPECT_EQ(played, expected);
 }
 
 }  // namespace

@@ -239,6 +239,7 @@ TEST(PlayerForms, MainWindowMatchesTheDocumentedLayout)
         {"检测鼠标时钟", Kind::Timer, {}},
         {"通用对话框1", Kind::FileDialog, {}},
         {"托盘菜单", Kind::Menu, {}},
+        {"右键菜单", Kind::Menu, {}},
     };
     const tk::WindowSpec& form = mainWindowForm();
     ASSERT_EQ(form.controls.size(), std::size(rows));

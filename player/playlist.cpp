@@ -1,0 +1,181 @@
+#include "player/playlist.h"
+
+#include <algorithm>
+
+#include "platform/files.h"
+#include "player/forms.h"
+#include "player/playback.h"
+#include "player/shell.h"
+#include "player/state.h"
+
+namespace zelvora {
+
+namespace {
+
+constexpr const char* kContextMenu = "右键菜单";
+
+tk::Control& control(const char* name) { return playlistWindow()->control(name); }
+tk::Control& list() { return control("选择列表框1"); }
+
+// The entries "顺序播放" plays, taken when it is pressed, and how far it got.
+struct Sequence {
+    struct Entry {
+        int row;
+        std::string path;
+    };
+    std::vector<Entry> entries;
+    size_t next = 0;
+    bool running = false;
+};
+
+Sequence& sequence()
+{
+    static Sequence s;
+    return s;
+}
+
+std::string joinPath(const std::string& dir, const std::string& name)
+{
+    return !dir.empty() && (dir.back() == '\\' || dir.back() == '/') ? dir + name : dir + "\\" + name;
+}
+
+void showPlaying(const Sequence::Entry& e)
+{
+    tk::Control& l = list();
+    // The list may have changed since the sequence began.
+    const bool same = e.row < l.count() && entryPath(l, e.row) == e.path;
+    l.setSelection(same ? e.row : -1);
+}
+
+// Opens entries until one plays; one that cannot be opened is skipped.
+void playNext()
+{
+    Sequence& s = sequence();
+    while (s.running && s.next < s.entries.size()) {
+        const Sequence::Entry& e = s.entries[s.next++];
+        showPlaying(e);
+        openFile(platform::nativePath(e.path));
+        if (state().isPlaying == 1) return;
+    }
+    s.running = false;
+}
+
+void driveChanged()
+{
+    const std::string drive = control("驱动器框1").drive();
+    if (drive.empty()) return;
+    control("目录框1").setPath(drive.substr(0, 1) + ":\\");
+}
+
+}  // namespace
+
+std::string entryPath(tk::Control& l, int index)
+{
+    std::string value = l.itemValue(index);
+    return value.empty() ? l.itemText(index) : value;
+}
+
+void dockPlaylist()
+{
+    tk::Window* playlist = playlistWindow();
+    tk::Window* main = tk::findWindow(kMainWindow);
+    if (!playlist || !main) return;
+    playlist->setWidth(main->width());
+    playlist->setTop(main->top() + main->height());
+    playlist->setLeft(main->left());
+}
+
+void showPlaylist(bool shown)
+{
+    tk::Window* playlist = playlistWindow();
+    if (!playlist || playlist->destroyed()) return;
+    if (shown) dockPlaylist();
+    playlist->setVisible(shown);
+    if (shown) dockPlaylist();
+    if (tk::Window* main = tk::findWindow(kMainWindow)) main->control(kContextMenu).setItemChecked(0, shown);
+}
+
+void togglePlaylist()
+{
+    if (tk::Window* playlist = playlistWindow()) showPlaylist(!playlist->visible());
+}
+
+void addEntry()
+{
+    tk::Control& dialog = control("通用对话框1");
+    dialog.setInitialDirectory(control("目录框1").path());
+    if (!dialog.open()) return;
+    list().addItem(dialog.fileName());
+}
+
+void deleteEntries(bool ticked)
+{
+    tk::Control& l = list();
+    // Leaves what the classic sweep (a pass per entry, each deleting in place)
+    // leaves: nothing that meets the test, the rest in order; in one pass.
+    l.removeItemsWhere([&l, ticked](int i) { return l.itemChecked(i) == ticked; });
+}
+
+void autoSearch()
+{
+    const std::string dir = control("目录框1").path();
+    std::vector<std::string> names, paths;
+    platform::FileFinder finder;
+    for (std::string name = finder.findFirst(dir + "\\*.*", platform::kFindFiles); !name.empty();
+         name = finder.findNext()) {
+        names.push_back(name);
+        paths.push_back(joinPath(dir, name));
+    }
+    finder.endFind();
+    // Each name goes to the top as it is found, so the last found is first.
+    std::reverse(names.begin(), names.end());
+    std::reverse(paths.begin(), paths.end());
+    list().insertItems(0, names, paths);
+}
+
+void playInOrder()
+{
+    tk::Control& l = list();
+    Sequence& s = sequence();
+    s = Sequence{};
+    const int n = l.count();
+    for (int i = 0; i < n; ++i)
+        if (l.itemChecked(i)) s.entries.push_back({i, entryPath(l, i)});
+    if (s.entries.empty())
+        for (int i = 0; i < n; ++i) s.entries.push_back({i, entryPath(l, i)});
+    s.running = true;
+    playNext();
+}
+
+bool sequenceRunning() { return sequence().running; }
+
+void bindPlaylistWindow(tk::Window& playlist)
+{
+    sequence() = Sequence{};
+    // A window gets the focus by being activated.
+    playlist.onActivated(dockPlaylist);
+    playlist.onCanClose([] { return false; });
+    playlist.onKey("Ctrl+L", togglePlaylist);
+    playlist.onFilesDropped([](const std::vector<std::string>& files) { list().insertItems(list().count(), files); });
+    playlist.control("驱动器框1").onDriveChanged(driveChanged);
+    playlist.control("按钮1").onClicked(addEntry);
+    playlist.control("按钮2").onClicked([] { deleteEntries(true); });
+    playlist.control("按钮5").onClicked([] { deleteEntries(false); });
+    playlist.control("按钮3").onClicked(autoSearch);
+    playlist.control("按钮4").onClicked(playInOrder);
+}
+
+void bindPlaylistToMain(tk::Window& main)
+{
+    main.onMoved(dockPlaylist);
+    tk::Control& menu = main.control(kContextMenu);
+    main.setContextMenu(menu);
+    menu.onItemClicked([](int) { togglePlaylist(); });
+    main.onKey("Ctrl+L", togglePlaylist);
+    setPlaybackListener({
+        .closed = [] { if (sequence().running) playNext(); },
+        .userTookOver = [] { sequence().running = false; },
+    });
+}
+
+}  // namespace zelvora

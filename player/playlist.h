@@ -1,0 +1,30 @@
+// The playlist window: browse drives and folders, collect media files in a
+// checked list and play them one after another. It docks under the main
+// window, which shows and hides it from its right-button menu or Ctrl+L.
+#pragma once
+
+#include "toolkit/toolkit.h"
+
+namespace zelvora {
+
+// Binder for loading the playlist window.
+void bindPlaylistWindow(tk::Window& playlist);
+// The main window's side: docking on its moves, its menu and key, and the
+// sequence's ear on playback.
+void bindPlaylistToMain(tk::Window& main);
+
+// Width, then top, then left, each by itself: right under the main window.
+void dockPlaylist();
+void showPlaylist(bool shown);
+void togglePlaylist();
+
+void addEntry();                 // 添加
+void deleteEntries(bool ticked); // 删除所选 (true) and 删除未选 (false)
+void autoSearch();               // 自动搜索
+void playInOrder();              // 顺序播放
+bool sequenceRunning();
+
+// The path an entry plays: its value when it has one, else its text.
+std::string entryPath(tk::Control& list, int index);
+
+}  // namespace zelvora

@@ -1,0 +1,105 @@
+// What a window does with the right button, key combinations and dropped files.
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
+
+#include "toolkit/internal.h"
+
+namespace tk {
+
+namespace {
+
+const QString kUriList = QStringLiteral("text/uri-list");
+
+// One per window, owned by its widget; created on first use.
+class Gestures : public QObject {
+public:
+    explicit Gestures(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+
+    static Gestures& of(QWidget* w)
+    {
+        for (QObject* child : w->children())
+            if (auto* g = dynamic_cast<Gestures*>(child)) return *g;
+        return *new Gestures(w);
+    }
+
+    QPointer<QMenu> menu;
+    std::function<void(const std::vector<std::string>&)> dropped;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::ContextMenu:
+            if (!menu) return false;
+            menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* de = static_cast<QDropEvent*>(e);
+            if (!dropped || localFiles(de->mimeData()).empty()) return false;
+            de->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* de = static_cast<QDropEvent*>(e);
+            const auto files = localFiles(de->mimeData());
+            if (!dropped || files.empty()) return false;
+            de->acceptProposedAction();
+            dropped(files);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Read from the raw list rather than through QUrl: a name that is not
+    // UTF-8 arrives percent-encoded and must come back byte for byte.
+    static std::vector<std::string> localFiles(const QMimeData* mime)
+    {
+        std::vector<std::string> out;
+        if (!mime || !mime->hasFormat(kUriList)) return out;
+        for (QByteArray line : mime->data(kUriList).split('\n')) {
+            line = line.trimmed();
+            if (line.isEmpty() || line.startsWith('#') || !line.toLower().startsWith("file://")) continue;
+            QByteArray rest = line.mid(7);
+            const qsizetype slash = rest.indexOf('/');
+            if (slash < 0) continue;
+            const QByteArray host = rest.left(slash);
+            if (!host.isEmpty() && host != "localhost") continue;  // another machine's file
+            const QByteArray path = QByteArray::fromPercentEncoding(rest.mid(slash));
+            out.emplace_back(path.constData(), static_cast<size_t>(path.size()));
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+void Window::setContextMenu(Control& menu)
+{
+    if (d_->widget) Gestures::of(d_->widget).menu = menu.impl().menu.get();
+}
+
+void Window::onKey(const std::string& keys, std::function<void()> f)
+{
+    if (!d_->widget) return;
+    auto* shortcut = new QShortcut(QKeySequence(QString::fromStdString(keys)), d_->widget);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, shortcut, [f = std::move(f)] { f(); });
+}
+
+void Window::onFilesDropped(std::function<void(const std::vector<std::string>&)> f)
+{
+    if (!d_->widget) return;
+    d_->widget->setAcceptDrops(true);
+    Gestures::of(d_->widget).dropped = std::move(f);
+}
+
+}  // namespace tk
