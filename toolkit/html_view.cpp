@@ -190,7 +190,7 @@ void enableHtmlView()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     keepDeveloperToolsShut();
     // The engine reports its set-up on every start; users have no use for it.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
     registerPageScheme();
     detail::setHtmlViewMaker(makeHtmlView);
 }

@@ -7,12 +7,13 @@ set -u
 bar=$1
 [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || exit 77
 log=$(mktemp)
+# Over where the bar docks, so that it stays docked until the test looks.
+xdotool mousemove 500 40
 ZELKO_NO_SOUND=1 ZELKO_TRACE_LOADED=1 "$bar" 2>"$log" &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -f "$log"' EXIT
 fail() { echo "FAIL: $*"; sed 's/^/  bar: /' "$log" | tail -20; exit 1; }
 
-xdotool mousemove 600 400
 win=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZelkoNimbrelXP版$' | head -1)
 [ -n "$win" ] || fail "the bar never showed"
 geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
@@ -27,8 +28,6 @@ wait_top() {
   return 1
 }
 
-# Docked first, while the mouse is still on the bar.
-xdotool mousemove 500 40
 read -r x y w h < <(geometry)
 [ "$x $y $w $h" = "185 0 685 93" ] || fail "bar at $x,$y size ${w}x$h, expected 185,0 685x93"
 
