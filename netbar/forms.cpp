@@ -32,6 +32,7 @@ WindowSpec barForm(const std::string& startPage)
             {.kind = Kind::Timer, .name = "时钟1", .interval = 0},
         },
         .stayOnTop = true,
+        .slidesOffTop = true,
         .cutColour = {255, 255, 255},
     };
 }

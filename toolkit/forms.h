@@ -101,6 +101,7 @@ struct WindowSpec {
     Font font;                 // the controls' font unless they name their own
     std::vector<ControlSpec> controls;
     bool stayOnTop = false;    // above other windows
+    bool slidesOffTop = false; // may move up past the screen's top edge, all but its bottom row
     Rgb cutColour;             // set: corner areas of the picture in this colour are cut from the outline
 
     const ControlSpec* find(const std::string& controlName) const;

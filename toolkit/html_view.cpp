@@ -3,14 +3,13 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
 #include <unistd.h>
@@ -189,6 +188,8 @@ void enableHtmlView()
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     keepDeveloperToolsShut();
+    // The engine's own texts (error pages, form controls) in the suite's language, whatever the locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The engine reports its set-up on every start; users have no use for it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
     registerPageScheme();

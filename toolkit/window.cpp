@@ -203,6 +203,7 @@ Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bo
     detail::applyFont(widget, form.font);
     widget->move(form.rect.left, form.rect.top);
     widget->resize(form.rect.width, form.rect.height);
+    if (form.slidesOffTop) detail::holdTopRow(widget);
     if (form.cutColour.isSet())
         widget->setMask(detail::outlineOf(detail::loadPixmap(form.picture).toImage(), widget->size(),
                                           detail::toColor(form.cutColour)));
