@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -135,6 +136,29 @@ TEST_F(BarTest, TheTimerDrivesTheEdgeOnItsOwn)
     EXPECT_TRUE(waitFor([&] { return b.top() == -92; }, 3000));
     mouseAt(500, 0);
     EXPECT_TRUE(waitFor([&] { return b.top() == 0; }, 3000));
+}
+
+TEST_F(BarTest, DraggedByItsBackgroundAndEveryMoveArmsTheTimer)
+{
+    tk::Window& b = start();
+    QWidget* w = barWidget();
+    ASSERT_NE(w, nullptr);
+    b.control("时钟1").setInterval(0);
+    auto send = [w](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, w->mapFromGlobal(QPointF(global)), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    // Left of the view, below its top rows: background.
+    send(QEvent::MouseButtonPress, {190, 80}, Qt::LeftButton);
+    send(QEvent::MouseMove, {240, 130}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {240, 130}, Qt::NoButton);
+    EXPECT_EQ(b.left(), 235);
+    EXPECT_EQ(b.top(), 50);
+    EXPECT_EQ(b.control("时钟1").interval(), 200);
+    // Away from the edge the ticks leave it where the user put it.
+    mouseAt(10, 600);
+    edgeTick(b);
+    EXPECT_EQ(b.top(), 50);
 }
 
 TEST_F(BarTest, AMinimisedBarIsLeftAsItIs)
