@@ -5,6 +5,7 @@
 // Output is deterministic: no clocks, fixed fonts, and the one noise source
 // (the cleaner's swish) is a generator with a fixed seed.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -1683,6 +1684,8 @@ bool makeBrenvik(const QString& root)
     return ok;
 }
 
+#include "nimbrel_art.inc"
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1695,5 +1698,6 @@ int main(int argc, char** argv)
     const QString out = QString::fromLocal8Bit(argv[1]);
     const bool zelvora = makeZelvora(out);
     const bool brenvik = makeBrenvik(out);
-    return zelvora && brenvik ? 0 : 1;
+    const bool nimbrel = makeNimbrel(out);
+    return zelvora && brenvik && nimbrel ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "platform/files.h"
+#include "platform/settings.h"
 
 #include <sys/stat.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <array>
@@ -84,46 +84,11 @@ void addMountedDrives(DriveMap& map) {
     }
 }
 
-std::string settingsPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            if (const passwd* pw = ::getpwuid(::geteuid())) home = pw->pw_dir;
-        }
-        if (home == nullptr) return {};
-        base = std::string(home) + "/.config";
-    }
-    return base + "/zelko/settings.ini";
-}
-
-// `[drives]` with lines `D=/mnt/x` (`d:` works too); ';' and '#' start comments.
+// `[drives]` with lines `D=/mnt/x` (`d:` works too).
 void addConfiguredDrives(DriveMap& map) {
-    const std::string path = settingsPath();
-    if (path.empty()) return;
-    std::ifstream in(path);
-    std::string raw;
-    bool inDrives = false;
-    while (std::getline(in, raw)) {
-        const std::string line = trim(raw);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line.front() == '[') {
-            const auto close = line.find(']');
-            std::string name = trim(std::string_view(line).substr(1, close == std::string::npos ? 0 : close - 1));
-            for (auto& c : name) c = static_cast<char>(upper(c));
-            inDrives = name == "DRIVES";
-            continue;
-        }
-        if (!inDrives) continue;
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = trim(std::string_view(line).substr(0, eq));
+    for (auto [key, value] : settingsSection("drives")) {
         if (key.size() == 2 && key[1] == ':') key.pop_back();
         if (key.size() != 1 || !isLetter(key[0])) continue;
-        std::string value = trim(std::string_view(line).substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         const std::string root = canonicalRoot(value);
         if (!root.empty()) map[upper(key[0]) - 'A'] = root;
     }

@@ -107,6 +107,15 @@ QListWidgetItem* makeItem(const Control::Impl& c, const std::string& text)
 
 namespace detail {
 
+namespace {
+HtmlViewMaker htmlViewMaker = nullptr;
+}
+
+void setHtmlViewMaker(HtmlViewMaker maker)
+{
+    htmlViewMaker = maker;
+}
+
 void applyFont(QWidget* w, const Font& font)
 {
     if (font.family.empty() && font.pixelHeight <= 0) return;
@@ -130,6 +139,7 @@ void applyBorder(QWidget* w, BorderStyle b)
         flags |= Qt::Tool | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint;
         break;
     }
+    flags |= w->windowFlags() & Qt::WindowStaysOnTopHint;
     const bool wasVisible = w->isVisible();
     w->setWindowFlags(flags);
     if (wasVisible) w->show();
@@ -292,6 +302,11 @@ void buildControls(Window& window, Window::Impl& wimpl)
             break;
         }
         case Kind::FileDialog:
+            break;
+        case Kind::HtmlView:
+            if (!htmlViewMaker) qFatal("form %s declares the HTML view %s, but the program did not enable HTML views",
+                                       wimpl.form.name.c_str(), form.name.c_str());
+            w = htmlViewMaker(*c, parent);
             break;
         }
 

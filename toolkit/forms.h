@@ -25,6 +25,7 @@ enum class Kind {
     FileDialog,
     Timer,
     Menu,
+    HtmlView,  // needs the HTML view library: see toolkit/html_view.h
 };
 
 // Values as the forms give them: 0 none, 1 normal sizeable, 5 framed sizeable
@@ -83,6 +84,7 @@ struct ControlSpec {
     bool saveDialog = false;   // file dialog
     std::string filter;        // file dialog: "Text (*.txt)|*.txt"
     std::string defaultExtension;
+    std::string address;       // HTML view: the start page it opens when created
 };
 
 struct WindowSpec {
@@ -98,6 +100,9 @@ struct WindowSpec {
     bool draggable = false;    // dragged by its background
     Font font;                 // the controls' font unless they name their own
     std::vector<ControlSpec> controls;
+    bool stayOnTop = false;    // above other windows
+    bool slidesOffTop = false; // may move up past the screen's top edge, all but its bottom row
+    Rgb cutColour;             // set: corner areas of the picture in this colour are cut from the outline
 
     const ControlSpec* find(const std::string& controlName) const;
 };

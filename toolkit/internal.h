@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QMenu>
+#include <QRegion>
 
 #include <map>
 #include <optional>
@@ -56,6 +57,15 @@ namespace detail {
 void buildControls(Window& window, Window::Impl& impl);
 void applyBorder(QWidget* w, BorderStyle b);
 void applyFont(QWidget* w, const Font& font);
+// The window's outline: its rectangle less the areas of colour `cut` that
+// reach its corners in the picture. Rows and columns past the picture's edge
+// repeat the cut of its last row or column, so the outline stays smooth.
+QRegion outlineOf(const QImage& picture, QSize window, QColor cut);
+// On X11: the window holds screen row 0, so that it may slide up past the top.
+void holdTopRow(QWidget* w);
+// HTML views come from a library of their own; it installs their maker.
+using HtmlViewMaker = QWidget* (*)(Control::Impl& control, QWidget* parent);
+void setHtmlViewMaker(HtmlViewMaker maker);
 }  // namespace detail
 
 }  // namespace tk

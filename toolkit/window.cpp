@@ -196,11 +196,17 @@ Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bo
     widget->setAccessibleName(qs(form.title));
     // An owned window stays above its owner and goes with it.
     if (owner && owner->impl().widget) widget->setParent(owner->impl().widget, Qt::Window);
+    if (form.stayOnTop) widget->setWindowFlag(Qt::WindowStaysOnTopHint);
     detail::applyBorder(widget, form.border);
-    if (!form.icon.empty()) widget->setWindowIcon(QIcon(detail::loadPixmap(form.icon)));
+    // From the file, so that every image of a multi-size icon is kept.
+    if (!form.icon.empty()) widget->setWindowIcon(QIcon(qs(assetPath(form.icon))));
     detail::applyFont(widget, form.font);
     widget->move(form.rect.left, form.rect.top);
     widget->resize(form.rect.width, form.rect.height);
+    if (form.slidesOffTop) detail::holdTopRow(widget);
+    if (form.cutColour.isSet())
+        widget->setMask(detail::outlineOf(detail::loadPixmap(form.picture).toImage(), widget->size(),
+                                          detail::toColor(form.cutColour)));
 
     auto window = std::make_unique<Window>(std::move(impl));
     Window* w = window.get();

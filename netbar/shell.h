@@ -1,0 +1,13 @@
+// Start-up, the bar's buttons and the end of the program.
+#pragma once
+
+#include "toolkit/toolkit.h"
+
+namespace nimbrel {
+
+void bindBar(tk::Window& bar);
+// Loads the bar; the HTML view must have been enabled.
+tk::Window* startBar();
+int runBar(int argc, char** argv);
+
+}  // namespace nimbrel

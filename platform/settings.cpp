@@ -1,0 +1,83 @@
+#include "platform/settings.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace platform {
+
+namespace {
+
+std::string trim(std::string_view s)
+{
+    const char* ws = " \t\r\n";
+    const auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(ws);
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string upper(std::string s)
+{
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+}  // namespace
+
+std::string settingsPath()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0') {
+            if (const passwd* pw = ::getpwuid(::geteuid())) home = pw->pw_dir;
+        }
+        if (home == nullptr) return {};
+        base = std::string(home) + "/.config";
+    }
+    return base + "/zelko/settings.ini";
+}
+
+std::vector<std::pair<std::string, std::string>> settingsSection(std::string_view section)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::string path = settingsPath();
+    if (path.empty()) return out;
+    const std::string wanted = upper(std::string(section));
+    std::ifstream in(path);
+    std::string raw;
+    bool inSection = false;
+    while (std::getline(in, raw)) {
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[') {
+            const auto close = line.find(']');
+            inSection = upper(trim(std::string_view(line).substr(1, close == std::string::npos ? 0 : close - 1))) == wanted;
+            continue;
+        }
+        if (!inSection) continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string value = trim(std::string_view(line).substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        out.emplace_back(trim(std::string_view(line).substr(0, eq)), std::move(value));
+    }
+    return out;
+}
+
+std::string setting(std::string_view section, std::string_view key)
+{
+    const std::string wanted = upper(std::string(key));
+    std::string value;
+    for (auto& [k, v] : settingsSection(section))
+        if (upper(k) == wanted) value = v;
+    return value;
+}
+
+}  // namespace platform

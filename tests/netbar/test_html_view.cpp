@@ -1,0 +1,242 @@
+// The bar's HTML view and its own player page, in the real browser engine.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "netbar/edge.h"
+#include "netbar/start_page.h"
+#include "tests/netbar/fixture.h"
+#include "toolkit/html_view.h"
+#include "toolkit/internal.h"
+
+namespace nimbrel::testing {
+namespace {
+
+// A mono 16-bit tone of `seconds`, as a PCM WAVE file.
+void writeTone(const std::string& path, double seconds)
+{
+    const int rate = 22050;
+    const int frames = static_cast<int>(seconds * rate);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + frames * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(frames * 2);
+    for (int i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 0.1))));
+}
+
+class StartPageTest : public BarTest {
+protected:
+    void SetUp() override
+    {
+        BarTest::SetUp();
+        ASSERT_TRUE(config.isValid());
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) savedConfig = old;
+        setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
+        unsetenv("ZELKO_START_PAGE");
+    }
+    void TearDown() override
+    {
+        unsetenv("ZELKO_START_PAGE");
+        if (savedConfig.empty()) unsetenv("XDG_CONFIG_HOME");
+        else setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        BarTest::TearDown();
+    }
+    void writeSettings(const std::string& text)
+    {
+        QDir(config.path()).mkpath("zelko");
+        std::ofstream(config.path().toStdString() + "/zelko/settings.ini") << text;
+    }
+
+    QTemporaryDir config;
+    std::string savedConfig;
+};
+
+TEST_F(StartPageTest, TheVariableWinsOverTheSettingWhichWinsOverTheOwnPage)
+{
+    EXPECT_EQ(startPage(), kOwnPlayerPage);
+    writeSettings("[drives]\nD=/tmp\n[netbar]\nstartPage = \"https://radio.example/play.htm\"\n");
+    EXPECT_EQ(startPage(), "https://radio.example/play.htm");
+    setenv("ZELKO_START_PAGE", "http://127.0.0.1:9/play.htm", 1);
+    EXPECT_EQ(startPage(), "http://127.0.0.1:9/play.htm");
+    setenv("ZELKO_START_PAGE", "", 1);
+    EXPECT_EQ(startPage(), "https://radio.example/play.htm");
+    writeSettings("[netbar]\n; nothing set\n");
+    EXPECT_EQ(startPage(), kOwnPlayerPage);
+}
+
+TEST_F(StartPageTest, APageThatCannotLoadShowsTheErrorPageOnceAndTheBarCarriesOn)
+{
+    const char* pages[] = {
+        "http://127.0.0.1:9/play.htm",  // nobody listens
+        "file:///nonexistent/zelko/play.htm",
+        "nosuchscheme://host/play.htm",
+        "zelko://nimbrel/missing.htm",
+        "::not an address::",
+    };
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        loads.clear();
+        setenv("ZELKO_START_PAGE", page, 1);
+        tk::Window& b = start();
+        EXPECT_FALSE(waitLoaded());
+        // No retry: the one failed load stays the only one.
+        waitFor([] { return false; }, 1500);
+        EXPECT_EQ(loads.size(), 1u);
+        mouseAt(10, 600);
+        edgeTick(b);
+        EXPECT_EQ(b.top(), -92);
+        tk::destroyWindow(bar);
+    }
+}
+
+TEST_F(BarTest, OpensItsOwnPlayerPageAndTakesFocus)
+{
+    start();
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(tk::htmlViewAddress(view()), kOwnPlayerPage);
+    EXPECT_EQ(tk::htmlViewTitle(view()), "Nimbrel 网络播放器");
+    // Everything the page uses comes from the bar itself.
+    EXPECT_EQ(script("getComputedStyle(document.body).backgroundImage.includes('gradient')"), "true");
+    EXPECT_EQ(script("typeof window.nimbrelPlayer"), "object");
+    EXPECT_EQ(script("performance.getEntriesByType('resource').filter(e => !e.name.startsWith('zelko://nimbrel/')).length"), "0");
+    // The keyboard goes to the view when the bar is active.
+    QWidget* v = view().impl().widget;
+    QWidget* focus = v->window()->focusWidget();
+    EXPECT_TRUE(focus == v || v->isAncestorOf(focus));
+}
+
+TEST_F(BarTest, StaysOnItsStartPagesOrigin)
+{
+    start();
+    ASSERT_TRUE(waitLoaded());
+    const struct {
+        const char* how;
+        const char* code;
+    } attempts[] = {
+        {"location", "location.href = 'http://127.0.0.1:9/'"},
+        {"link", "const a = document.createElement('a'); a.href = 'about:blank'; document.body.append(a); a.click()"},
+        {"view source", "location.href = 'view-source:zelko://nimbrel/play.htm'"},
+        {"data", "location.href = 'data:text/html,<p>elsewhere'"},
+        {"another host", "location.href = 'zelko://other/play.htm'"},
+    };
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.how);
+        script(std::string(a.code) + "; 'tried'");
+        waitFor([] { return false; }, 600);
+        EXPECT_EQ(tk::htmlViewAddress(view()), kOwnPlayerPage);
+    }
+    // A new window opens nowhere.
+    const auto windows = QApplication::topLevelWidgets().size();
+    script("window.open('zelko://nimbrel/play.htm'); 'ok'");
+    waitFor([] { return false; }, 600);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_EQ(tk::htmlViewAddress(view()), kOwnPlayerPage);
+    // Its own origin is fine.
+    script("location.href = 'zelko://nimbrel/play.htm?again'; 'ok'");
+    EXPECT_TRUE(waitFor([&] { return tk::htmlViewAddress(view()) == "zelko://nimbrel/play.htm?again"; }));
+}
+
+TEST_F(BarTest, ServesOnlyTheFilesOfItsPageFolder)
+{
+    start();
+    ASSERT_TRUE(waitLoaded());
+    // skin.png lies one folder up from the page: it must not be reachable.
+    script(R"(window.probe = {};
+        for (const [name, src] of [['css', 'play.css'], ['up', '..%2Fskin.png'], ['dots', '%2e%2e/skin.png']]) {
+          const link = document.createElement(name === 'css' ? 'link' : 'img');
+          if (name === 'css') { link.rel = 'stylesheet'; link.href = src; } else { link.src = src; }
+          link.onload = () => { window.probe[name] = 'loaded'; };
+          link.onerror = () => { window.probe[name] = 'refused'; };
+          document.head.append(link);
+        } 'ok')");
+    EXPECT_TRUE(waitFor([&] { return script("Object.keys(window.probe).length") == "3"; }));
+    EXPECT_EQ(script("window.probe.css"), "loaded");
+    EXPECT_EQ(script("window.probe.up"), "refused");
+    EXPECT_EQ(script("window.probe.dots"), "refused");
+}
+
+TEST_F(BarTest, ContextMenuOffersCopyOnlyWithASelectionAndReload)
+{
+    start();
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(tk::htmlViewMenu(view()), std::vector<std::string>{"重新加载"});
+    script("getSelection().selectAllChildren(document.getElementById('title-text')); 'ok'");
+    EXPECT_TRUE(waitFor([&] { return tk::htmlViewMenu(view()).size() == 2; }));
+    EXPECT_EQ(tk::htmlViewMenu(view()), (std::vector<std::string>{"复制", "重新加载"}));
+}
+
+class PlayerPageTest : public BarTest {
+protected:
+    void SetUp() override
+    {
+        BarTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        wav = dir.path().toStdString() + "/测试 tone.wav";
+        writeTone(wav, 4);
+    }
+    std::string state(const char* field) { return script(std::string("JSON.parse(nimbrelPlayer.state()).") + field); }
+    // A click in the middle of the page's element `id`, as the user makes it.
+    void click(const std::string& id)
+    {
+        const std::string box = "document.getElementById('" + id + "').getBoundingClientRect()";
+        const int x = std::stoi(script("String(Math.round(" + box + ".x + " + box + ".width / 2))"));
+        const int y = std::stoi(script("String(Math.round(" + box + ".y + " + box + ".height / 2))"));
+        tk::clickHtmlView(view(), x, y);
+    }
+
+    QTemporaryDir dir;
+    std::string wav;
+};
+
+TEST_F(PlayerPageTest, PlaysALocalFileByItsAddressAndTheTimeMoves)
+{
+    start();
+    ASSERT_TRUE(waitLoaded());
+    const std::string url = QUrl::fromLocalFile(QString::fromStdString(wav)).toString(QUrl::FullyEncoded).toStdString();
+    script("document.getElementById('address').value = '" + url + "'; 'ok'");
+    waitFor([] { return false; }, 300);
+    click("play");
+    EXPECT_TRUE(waitFor([&] { return state("time") == "00:01 / 00:04"; })) << state("time") << " error " << state("error");
+    EXPECT_EQ(state("title"), "测试 tone.wav");
+    EXPECT_EQ(state("paused"), "false");
+    // Play/pause pauses, and the time holds.
+    click("play");
+    EXPECT_TRUE(waitFor([&] { return state("paused") == "true"; }));
+    const std::string held = state("position");
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(state("position"), held);
+}
+
+TEST_F(PlayerPageTest, PicksALocalFileThroughTheDialogHost)
+{
+    start();
+    ASSERT_TRUE(waitLoaded());
+    dialogs->files.push_back(wav);
+    // Wait for the page to be painted so the click lands on the pick button.
+    waitFor([] { return false; }, 500);
+    click("pick");
+    EXPECT_TRUE(waitFor([&] { return !dialogs->fileRequests.empty(); })) << "no file dialog";
+    EXPECT_TRUE(waitFor([&] { return state("title") == "测试 tone.wav" && state("paused") == "false"; }));
+    EXPECT_TRUE(waitFor([&] { return std::stod(state("position")) > 0.5; }));
+}
+
+}  // namespace
+}  // namespace nimbrel::testing
