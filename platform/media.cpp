@@ -479,7 +479,10 @@ int Device::start(const std::string& path, std::uintptr_t window, const char* si
         g_free(uri);
         return MCIERR_INTERNAL;
     }
-    g_object_set(playbin, "uri", uri, "audio-sink", audio.element, "video-sink", video.element, nullptr);
+    // The picture fills the rectangle it is put at, edge to edge, as the window
+    // of the media commands does; playbin hands this on to the video sink.
+    g_object_set(playbin, "uri", uri, "audio-sink", audio.element, "video-sink", video.element, "force-aspect-ratio",
+                 FALSE, nullptr);
     g_free(uri);
     g_signal_connect(playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded), nullptr);
     if (drawsInWindow_ && GST_IS_VIDEO_OVERLAY(playbin))

@@ -5,6 +5,8 @@
 #include "player/playback.h"
 #include "player/position.h"
 #include "player/state.h"
+#include "player/tray.h"
+#include "player/video.h"
 #include "player/volume.h"
 
 namespace zelvora {
@@ -30,7 +32,7 @@ void bindMainWindow(tk::Window& main)
     mainWin = &main;
     main.onCreated([&main] {
         auto& s = state();
-        video = tk::loadWindow(videoWindowForm());
+        video = tk::loadWindow(videoWindowForm(), bindVideoWindow);
         main.control("滑块条2").setPosition(sliderFromVolume(getVolume()));
         video->setVisible(false);
         playlist = tk::loadWindow(playlistWindowForm());
@@ -59,6 +61,8 @@ void bindMainWindow(tk::Window& main)
     bindVolume(main);
     bindPlayback(main);
     bindPosition(main);
+    bindFullScreen(main);
+    bindTray(main);
 }
 
 void exitRoutine()

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+#include <QWindow>
 
 
 #include "platform/files.h"
@@ -129,6 +130,13 @@ void applyBorder(QWidget* w, BorderStyle b)
     case BorderStyle::Framed:
         flags |= Qt::Tool | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint;
         break;
+    }
+    // A window that already has its native window keeps it: a video drawn
+    // into it by handle must survive the switch to and from full screen.
+    if (QWindow* native = w->windowHandle(); native && w->testAttribute(Qt::WA_WState_Created)) {
+        w->overrideWindowFlags(flags);
+        native->setFlags(flags);
+        return;
     }
     const bool wasVisible = w->isVisible();
     w->setWindowFlags(flags);
@@ -285,7 +293,11 @@ void buildControls(Window& window, Window::Impl& wimpl)
                     a = c->menu->addAction(qs(form.items[i]));
                     a->setCheckable(true);
                     const int index = static_cast<int>(i);
-                    QObject::connect(a, &QAction::triggered, a, [c, index] { if (c->itemClicked) c->itemClicked(index); });
+                    // The tick is the program's to set: undo the toggle Qt makes on a click.
+                    QObject::connect(a, &QAction::triggered, a, [c, a, index](bool checked) {
+                        a->setChecked(!checked);
+                        if (c->itemClicked) c->itemClicked(index);
+                    });
                 }
                 c->actions.push_back(a);
             }

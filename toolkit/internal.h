@@ -46,6 +46,7 @@ struct Window::Impl {
     bool firstActivationSeen = false;
     bool visibleIntent = true;
     BorderStyle border = BorderStyle::Normal;
+    Window::Margins lastFrame;  // the window manager's frame as last seen
     std::function<void()> created, aboutToBeDestroyed, moved, resized, activated, firstActivated;
     std::function<bool()> canClose;
     std::function<void(int)> trayEvent;

@@ -88,13 +88,34 @@ std::vector<Control*> Window::controls() const
 
 bool Window::destroyed() const { return d_->destroyed; }
 
-int Window::left() const { return d_->widget ? d_->widget->frameGeometry().x() : d_->form.rect.left; }
-int Window::top() const { return d_->widget ? d_->widget->frameGeometry().y() : d_->form.rect.top; }
+// A window's left and top are those of its frame. Qt learns a frame from the
+// window manager only after the fact: just after the border comes back it
+// still knows none. The frame last seen counts until a new one is known.
+Window::Margins Window::frameMargins() const
+{
+    if (!d_->widget || d_->border == BorderStyle::None) return {};
+    const QRect outer = d_->widget->frameGeometry();
+    const QRect inner = d_->widget->geometry();
+    const Margins seen{inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom()};
+    if (seen.left || seen.top || seen.right || seen.bottom) d_->lastFrame = seen;
+    return d_->lastFrame;
+}
+
+int Window::left() const { return d_->widget ? d_->widget->geometry().x() - frameMargins().left : d_->form.rect.left; }
+int Window::top() const { return d_->widget ? d_->widget->geometry().y() - frameMargins().top : d_->form.rect.top; }
 int Window::width() const { return d_->widget ? d_->widget->width() : d_->form.rect.width; }
 int Window::height() const { return d_->widget ? d_->widget->height() : d_->form.rect.height; }
 
-void Window::setLeft(int v) { if (d_->widget) d_->widget->move(v, top()); }
-void Window::setTop(int v) { if (d_->widget) d_->widget->move(left(), v); }
+void Window::setLeft(int v) { moveTo(v, top()); }
+void Window::setTop(int v) { moveTo(left(), v); }
+
+void Window::moveTo(int x, int y)
+{
+    if (!d_->widget) return;
+    const Margins m = frameMargins();
+    d_->widget->setGeometry(QRect(QPoint(x + m.left, y + m.top), d_->widget->size()));
+}
 
 // Width and height are the window's own area: the frame around it belongs to
 // the window manager, which may add none, or add it only once the window shows.
