@@ -291,11 +291,10 @@ void buildControls(Window& window, Window::Impl& wimpl)
                     a = c->menu->addSeparator();
                 } else {
                     a = c->menu->addAction(qs(form.items[i]));
-                    a->setCheckable(true);
                     const int index = static_cast<int>(i);
                     // The tick is the program's to set: undo the toggle Qt makes on a click.
                     QObject::connect(a, &QAction::triggered, a, [c, a, index](bool checked) {
-                        a->setChecked(!checked);
+                        if (a->isCheckable()) a->setChecked(!checked);
                         if (c->itemClicked) c->itemClicked(index);
                     });
                 }
@@ -500,7 +499,12 @@ void Control::setItemChecked(int index, bool v)
         if (auto* item = l->item(index)) item->setCheckState(v ? Qt::Checked : Qt::Unchecked);
         return;
     }
-    if (d_->menu && index >= 0 && index < count()) d_->actions[static_cast<size_t>(index)]->setChecked(v);
+    if (d_->menu && index >= 0 && index < count()) {
+        // An item shows a tick box only once the program has ticked it.
+        QAction* a = d_->actions[static_cast<size_t>(index)];
+        a->setCheckable(true);
+        a->setChecked(v);
+    }
 }
 
 int Control::selection() const
