@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/window_frame.h"
 #include "toolkit/internal.h"
 
 namespace tk {
@@ -98,7 +99,15 @@ Window::Margins Window::frameMargins() const
     const QRect inner = d_->widget->geometry();
     const Margins seen{inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                        outer.bottom() - inner.bottom()};
-    if (seen.left || seen.top || seen.right || seen.bottom) d_->lastFrame = seen;
+    if (seen.left || seen.top || seen.right || seen.bottom) {
+        d_->lastFrame = seen;
+    } else if (!d_->frameAsked && !d_->widget->isVisible() && d_->widget->testAttribute(Qt::WA_WState_Created) &&
+               QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Never framed yet: the window manager says what frame it will draw.
+        d_->frameAsked = true;
+        if (const auto f = platform::frameExtents(static_cast<std::uintptr_t>(d_->widget->winId())))
+            d_->lastFrame = {f->left, f->top, f->right, f->bottom};
+    }
     return d_->lastFrame;
 }
 
@@ -114,7 +123,11 @@ void Window::moveTo(int x, int y)
 {
     if (!d_->widget) return;
     const Margins m = frameMargins();
-    d_->widget->setGeometry(QRect(QPoint(x + m.left, y + m.top), d_->widget->size()));
+    const QRect client(QPoint(x + m.left, y + m.top), d_->widget->size());
+    d_->widget->setGeometry(client);
+    // The native window too, or the window manager may still take the
+    // position for that of a frame it has not drawn yet.
+    if (QWindow* native = d_->widget->windowHandle()) native->setGeometry(client);
 }
 
 // Width and height are the window's own area: the frame around it belongs to

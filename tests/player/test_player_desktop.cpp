@@ -109,12 +109,20 @@ protected:
     {
         dir = fs::temp_directory_path() / ("zelvora-desktop-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        clip = (dir / "green.mp4").string();
         // A plain green picture: any pixel that is not green is not the video.
-        const std::string make = "gst-launch-1.0 -q videotestsrc num-buffers=1500 pattern=green ! "
-                                 "video/x-raw,format=I420,width=320,height=240,framerate=25/1 ! openh264enc ! "
-                                 "h264parse ! mp4mux ! filesink location='" + clip + "' 2>/dev/null";
-        ASSERT_EQ(std::system(make.c_str()), 0);
+        clip = makeClip("green.mp4", 320, 240, 1500);
+        hd = makeClip("hd.mp4", 1280, 720, 250);
+        small = makeClip("small.mp4", 352, 288, 250);
+    }
+    static std::string makeClip(const char* name, int width, int height, int frames)
+    {
+        const std::string path = (dir / name).string();
+        const std::string make = "gst-launch-1.0 -q videotestsrc num-buffers=" + std::to_string(frames) +
+                                 " pattern=green ! video/x-raw,format=I420,width=" + std::to_string(width) +
+                                 ",height=" + std::to_string(height) + ",framerate=25/1 ! openh264enc ! h264parse ! "
+                                 "mp4mux ! filesink location='" + path + "' 2>/dev/null";
+        EXPECT_EQ(std::system(make.c_str()), 0) << make;
+        return path;
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
 
@@ -139,9 +147,9 @@ protected:
         platform::setProgramLauncher(nullptr);
     }
 
-    void playClip()
+    void playClip(const std::string& file = clip)
     {
-        dialogs->files.push_back(clip);
+        dialogs->files.push_back(file);
         main->control("图形按钮2").click();
         ASSERT_EQ(state().isPlaying, 1);
         ASSERT_TRUE(waitFor([&] { return mapped(video->handle()) && frameExtents(video->handle()).find("= 0, 0, 0, 0") ==
@@ -150,7 +158,7 @@ protected:
     }
 
     static inline fs::path dir;
-    static inline std::string clip;
+    static inline std::string clip, hd, small;
     zelko::testing::ScriptedDialogHost* dialogs = nullptr;
     tk::Window* main = nullptr;
     tk::Window* video = nullptr;
@@ -201,6 +209,47 @@ TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSiz
     EXPECT_TRUE(waitFor([&] { return frameExtents(video->handle()).find("= 0, 0, 0, 0") == std::string::npos; }))
         << "the border did not come back";
     EXPECT_EQ(main->control("检测鼠标时钟").interval(), 0);
+}
+
+// The window with the frame the window manager drew around it.
+tk::Rect framedOnScreen(std::uintptr_t id)
+{
+    const tk::Rect client = onScreen(id);
+    int l = 0, r = 0, t = 0, b = 0;
+    const std::string extents = frameExtents(id);
+    const auto at = extents.find("= ");
+    if (at != std::string::npos) std::sscanf(extents.c_str() + at + 2, "%d, %d, %d, %d", &l, &r, &t, &b);
+    return {client.left - l, client.top - t, client.width + l + r, client.height + t + b};
+}
+
+bool overlaps(const tk::Rect& a, const tk::Rect& b)
+{
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+}
+
+TEST_F(PlayerOnDesktop, AVideoWindowStaysOnTheScreenAndClearOfThePanel)
+{
+    playClip(hd);  // the first video: its frame is not drawn yet when the window is sized
+    tk::Rect r = framedOnScreen(video->handle());
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left + r.width <= 1280 && r.top + r.height <= 800)
+        << "1280x720 at " << r.left << "," << r.top << " " << r.width << "x" << r.height;
+
+    playClip(clip);
+    EXPECT_TRUE(waitFor([&] { return onScreen(video->handle()).width == 320; }));
+    r = framedOnScreen(video->handle());
+    EXPECT_FALSE(overlaps(r, onScreen(main->handle()))) << "320x240 at " << r.left << "," << r.top;
+
+    // The user drags it elsewhere; the next file keeps that place.
+    run("xdotool windowmove " + hex(video->handle()) + " 700 420");
+    ASSERT_TRUE(waitFor([&] { return framedOnScreen(video->handle()).left != r.left; })) << "the window did not move";
+    pumpEvents(300);
+    const tk::Rect moved = framedOnScreen(video->handle());
+    playClip(small);
+    EXPECT_TRUE(waitFor([&] { return onScreen(video->handle()).width == 352; }));
+    pumpEvents(300);
+    const tk::Rect next = framedOnScreen(video->handle());
+    EXPECT_EQ(next.left, moved.left);
+    EXPECT_EQ(next.top, moved.top);
 }
 
 TEST_F(PlayerOnDesktop, TheWindowManagersCloseHidesTheVideoAndPausesIt)
