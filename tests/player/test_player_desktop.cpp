@@ -209,6 +209,21 @@ TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSiz
     EXPECT_TRUE(waitFor([&] { return frameExtents(video->handle()).find("= 0, 0, 0, 0") == std::string::npos; }))
         << "the border did not come back";
     EXPECT_EQ(main->control("检测鼠标时钟").interval(), 0);
+
+    // Paused and made larger by the user: the still picture fills the new size, no strips.
+    main->control("图形按钮6").click();
+    run("xdotool windowsize " + hex(video->handle()) + " 700 500");
+    ASSERT_TRUE(waitFor([&] { return onScreen(video->handle()).width == 700; }));
+    const tk::Rect r = onScreen(video->handle());
+    const QPoint inside[] = {{r.left + 1, r.top + 1}, {r.left + 698, r.top + 1}, {r.left + 1, r.top + 498},
+                             {r.left + 698, r.top + 498}};
+    filled = waitFor([&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (const QPoint& p : inside)
+            if (!green(shot.pixelColor(p))) return false;
+        return true;
+    });
+    EXPECT_TRUE(filled) << "the picture did not follow the window to 700x500";
 }
 
 // The window with the frame the window manager drew around it.

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "player/tray.h"
+#include "player/video.h"
 #include "tests/player/player_fixture.h"
 
 using namespace zelvora;
@@ -59,6 +60,22 @@ TEST_F(TrayTest, MainWindowItemTogglesTheWindowAndItsTick)
     menu().chooseItem(0);
     EXPECT_TRUE(main->visible());
     EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(menu().itemChecked(0));
+}
+
+TEST_F(TrayTest, TheMouseWatchLeavesAPanelHiddenThroughTheTrayHidden)
+{
+    open("/m/clip.mp4");
+    main->control("图形按钮3").click();  // full screen; the mouse is at (500, 400)
+    menu().chooseItem(0);
+    ASSERT_FALSE(main->visible());
+    tk::setMousePositionOverride(std::make_pair(600, 500));
+    mouseWatch();
+    EXPECT_EQ(state().lastMouseX, 600) << "the move was seen";
+    EXPECT_FALSE(main->visible());
+    EXPECT_FALSE(menu().itemChecked(0));
+    menu().chooseItem(0);
+    EXPECT_TRUE(main->visible());
     EXPECT_TRUE(menu().itemChecked(0));
 }
 
