@@ -12,6 +12,7 @@ namespace {
 
 tk::Window& mainWindow() { return *tk::findWindow(kMainWindow); }
 tk::Control& trayMenu() { return mainWindow().control("托盘菜单"); }
+bool mainWindowLives() { return tk::findWindow(kMainWindow) != nullptr; }
 
 // The CD commands name the drive by its type; their result is not kept.
 void sendCd(const char* command)
@@ -52,6 +53,7 @@ const CompanionButton kCompanionButtons[] = {
 
 void chooseMenuItem(int index)
 {
+    if (!mainWindowLives()) return;  // a menu left open while the player ended
     const std::string caption = trayMenu().itemText(index);
     for (const MenuAction& action : kMenuActions)
         if (caption == action.caption) action.run();

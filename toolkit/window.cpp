@@ -122,6 +122,11 @@ void Window::setTop(int v) { moveTo(left(), v); }
 void Window::moveTo(int x, int y)
 {
     if (!d_->widget) return;
+    // Before its native window exists Qt places the frame itself, once it knows it.
+    if (!d_->widget->testAttribute(Qt::WA_WState_Created)) {
+        d_->widget->move(x, y);
+        return;
+    }
     const Margins m = frameMargins();
     const QRect client(QPoint(x + m.left, y + m.top), d_->widget->size());
     d_->widget->setGeometry(client);
