@@ -45,6 +45,7 @@ tk::Rect moveInside(const tk::Rect& r, const tk::Rect& area)
             r.width, r.height};
 }
 
+// The frame's place with the window's own size, as the window properties read.
 tk::Rect geometryOf(const tk::Window& w)
 {
     return {w.left(), w.top(), w.width(), w.height()};
@@ -88,11 +89,8 @@ void sizeVideoWindow(int width, int height)
     tk::Window* video = videoWindow();
     if (!video) return;
     auto& s = state();
-    if (width <= 0 || height <= 0) {
-        video->setWidth(width);
-        video->setHeight(height);
-        return;
-    }
+    // A video without a size of its own leaves the window as it is, not 0 x 0.
+    if (width <= 0 || height <= 0) return;
     // Only a window the player placed and has not put in full screen since
     // can have been moved by the user.
     if (s.placedVideoWidth > 0 && !s.videoFullScreen && geometryOf(*video) != placedGeometry()) s.videoUserPlaced = true;

@@ -265,6 +265,18 @@ TEST_F(VideoTest, AfterTheUserMovesTheWindowTheNextFileKeepsItsPlace)
     EXPECT_TRUE(inside(outer(*video), tk::Rect{0, 0, 1280, 800}));
 }
 
+TEST_F(VideoTest, AVideoWithoutASizeLeavesTheWindowAsItIs)
+{
+    playVideo();
+    const tk::Rect before = geometry(*video);
+    for (const char* reply : {"0 0 0 0", "0 0 -5 240", "0 0 320 x"}) {
+        destination = reply;
+        open("/m/odd.mp4");
+        EXPECT_EQ(geometry(*video), before) << reply;
+        EXPECT_EQ(state().savedVideoWidth, before.width) << reply;
+    }
+}
+
 TEST(VideoPlacement, AboveThePanelElseBesideItElseInside)
 {
     const tk::Rect screen{0, 0, 1280, 800};
