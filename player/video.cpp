@@ -84,39 +84,58 @@ tk::Rect placeBeside(const tk::Rect& main, int width, int height, const tk::Rect
     return moveInside({fallback.left, fallback.top, width, height}, area);
 }
 
+namespace {
+
+// Only a window the player placed, and has not put in full screen since, can
+// have been moved or sized by the user; that stays so from then on.
+void noticeUserPlacement(const tk::Window& video)
+{
+    auto& s = state();
+    if (s.placedVideoWidth > 0 && !s.videoFullScreen && geometryOf(video) != placedGeometry()) s.videoUserPlaced = true;
+}
+
+// Where a frame of `width` x `height` goes: clear of the panel until the
+// user has placed the window, then where the user put it; inside `area` always.
+tk::Rect placeFor(const tk::Window& video, int width, int height, const tk::Rect& area)
+{
+    if (state().videoUserPlaced) return moveInside({video.left(), video.top(), width, height}, area);
+    const tk::Rect form = videoWindowForm().rect;
+    if (const tk::Window* main = tk::findWindow(kMainWindow))
+        return placeBeside(geometryOf(*main), width, height, area, {form.left, form.top, 0, 0});
+    return moveInside({form.left, form.top, width, height}, area);
+}
+
+void rememberPlacement(const tk::Window& video)
+{
+    auto& s = state();
+    const tk::Rect placed = geometryOf(video);
+    s.placedVideoLeft = placed.left;
+    s.placedVideoTop = placed.top;
+    s.placedVideoWidth = placed.width;
+    s.placedVideoHeight = placed.height;
+}
+
+}  // namespace
+
 void sizeVideoWindow(int width, int height)
 {
     tk::Window* video = videoWindow();
-    if (!video) return;
-    auto& s = state();
     // A video without a size of its own leaves the window as it is, not 0 x 0.
-    if (width <= 0 || height <= 0) return;
-    // Only a window the player placed and has not put in full screen since
-    // can have been moved by the user.
-    if (s.placedVideoWidth > 0 && !s.videoFullScreen && geometryOf(*video) != placedGeometry()) s.videoUserPlaced = true;
+    if (!video || width <= 0 || height <= 0) return;
+    noticeUserPlacement(*video);
+    auto& s = state();
     s.videoFullScreen = false;
     s.videoGeometrySaved = false;
 
     const tk::Rect area = tk::screenAvailableArea();
     const tk::Window::Margins m = video->frameMargins();
     const auto [w, h] = fittedSize(width, height, m, area);
-    const tk::Rect frame{video->left(), video->top(), w + m.left + m.right, h + m.top + m.bottom};
-    tk::Rect where = moveInside(frame, area);
-    if (!s.videoUserPlaced) {
-        const tk::Window* main = tk::findWindow(kMainWindow);
-        const tk::Rect form = videoWindowForm().rect;
-        where = main ? placeBeside(geometryOf(*main), frame.width, frame.height, area, {form.left, form.top, 0, 0})
-                     : moveInside({form.left, form.top, frame.width, frame.height}, area);
-    }
+    const tk::Rect where = placeFor(*video, w + m.left + m.right, h + m.top + m.bottom, area);
     video->setWidth(w);
     video->setHeight(h);
     video->setLeft(where.left);
     video->setTop(where.top);
-    const tk::Rect placed = geometryOf(*video);
-    s.placedVideoLeft = placed.left;
-    s.placedVideoTop = placed.top;
-    s.placedVideoWidth = placed.width;
-    s.placedVideoHeight = placed.height;
+    rememberPlacement(*video);
 }
 
 void fitPicture()
