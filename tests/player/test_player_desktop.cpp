@@ -223,7 +223,8 @@ TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSiz
             if (!green(shot.pixelColor(p))) return false;
         return true;
     });
-    EXPECT_TRUE(filled) << "the picture did not follow the window to 700x500";
+    if (!filled) QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/zelvora-stale-strips.png"));
+    EXPECT_TRUE(filled) << "the picture did not follow the window to 700x500; see /tmp/zelvora-stale-strips.png";
 }
 
 // The window with the frame the window manager drew around it.
@@ -265,6 +266,23 @@ TEST_F(PlayerOnDesktop, AVideoWindowStaysOnTheScreenAndClearOfThePanel)
     const tk::Rect next = framedOnScreen(video->handle());
     EXPECT_EQ(next.left, moved.left);
     EXPECT_EQ(next.top, moved.top);
+}
+
+TEST_F(PlayerOnDesktop, MaximisingTheVideoWindowStartsTheWatch)
+{
+    playClip();
+    ASSERT_EQ(main->control("检测鼠标时钟").interval(), 0);
+    // A click on the panel takes the focus; the video window is maximised, then clicked.
+    auto isActive = [](const char* name) {
+        return QApplication::activeWindow() && QApplication::activeWindow()->objectName() == QString::fromUtf8(name);
+    };
+    run("xdotool mousemove 130 205 click 1");
+    ASSERT_TRUE(waitFor([&] { return isActive(kMainWindow); })) << "the panel did not take the focus";
+    run("wmctrl -i -r " + hex(video->handle()) + " -b add,maximized_vert,maximized_horz");
+    ASSERT_TRUE(waitFor([&] { return video->windowState() == tk::WindowState::Maximised; }));
+    run("xdotool mousemove 900 600 click 1");  // the window manager may have activated it already
+    EXPECT_TRUE(waitFor([&] { return main->control("检测鼠标时钟").interval() == 200; }))
+        << "maximised and active, yet no mouse watch";
 }
 
 TEST_F(PlayerOnDesktop, TheWindowManagersCloseHidesTheVideoAndPausesIt)
