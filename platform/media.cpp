@@ -398,6 +398,7 @@ private:
     long long toUnits(std::int64_t ns, bool round) const;
     std::int64_t toNs(long long units) const;
     static GstBusSyncReply filter(GstBus*, GstMessage* message, gpointer);
+    static gboolean exposeLater(gpointer pipeline);
 
     GstElement* pipeline_ = nullptr;
     GstBus* bus_ = nullptr;
@@ -479,7 +480,10 @@ int Device::start(const std::string& path, std::uintptr_t window, const char* si
         g_free(uri);
         return MCIERR_INTERNAL;
     }
-    g_object_set(playbin, "uri", uri, "audio-sink", audio.element, "video-sink", video.element, nullptr);
+    // The picture fills the rectangle it is put at, edge to edge, as the window
+    // of the media commands does; playbin hands this on to the video sink.
+    g_object_set(playbin, "uri", uri, "audio-sink", audio.element, "video-sink", video.element, "force-aspect-ratio",
+                 FALSE, nullptr);
     g_free(uri);
     g_signal_connect(playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded), nullptr);
     if (drawsInWindow_ && GST_IS_VIDEO_OVERLAY(playbin))
@@ -721,8 +725,21 @@ int Device::putRectangle(long long x, long long y, long long w, long long h)
         gst_video_overlay_set_render_rectangle(overlay, static_cast<gint>(x), static_cast<gint>(y), static_cast<gint>(w),
                                                static_cast<gint>(h));
         gst_video_overlay_expose(overlay);
+        // The sink redraws at once, possibly still at the size its drawable
+        // had; a still picture would keep that until the next frame. Draw it
+        // again once the new size has reached the display.
+        if (!playing_)
+            for (guint ms : {40u, 200u})
+                g_timeout_add_full(G_PRIORITY_DEFAULT, ms, &Device::exposeLater, gst_object_ref(pipeline_),
+                                   gst_object_unref);
     }
     return 0;
+}
+
+gboolean Device::exposeLater(gpointer pipeline)
+{
+    gst_video_overlay_expose(GST_VIDEO_OVERLAY(pipeline));
+    return G_SOURCE_REMOVE;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/media.h"
 #include "player/shell.h"
 #include "player/state.h"
+#include "player/video.h"
 
 namespace zelvora {
 
@@ -139,8 +140,8 @@ void openAndPrepare()
         if (p3 != std::string::npos) {
             s.destinationWidth = s.destinationReply.substr(p2 + 1, p3 - p2 - 1);
             s.destinationHeight = s.destinationReply.substr(p3 + 1);
-            video->setWidth(static_cast<int>(replyNumber(s.destinationWidth)));
-            video->setHeight(static_cast<int>(replyNumber(s.destinationHeight)));
+            sizeVideoWindow(static_cast<int>(replyNumber(s.destinationWidth)),
+                            static_cast<int>(replyNumber(s.destinationHeight)));
             s.savedVideoWidth = video->width();
             s.savedVideoHeight = video->height();
         }

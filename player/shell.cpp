@@ -6,6 +6,8 @@
 #include "player/playlist.h"
 #include "player/position.h"
 #include "player/state.h"
+#include "player/tray.h"
+#include "player/video.h"
 #include "player/volume.h"
 
 namespace zelvora {
@@ -31,7 +33,7 @@ void bindMainWindow(tk::Window& main)
     mainWin = &main;
     main.onCreated([&main] {
         auto& s = state();
-        video = tk::loadWindow(videoWindowForm());
+        video = tk::loadWindow(videoWindowForm(), bindVideoWindow);
         main.control("滑块条2").setPosition(sliderFromVolume(getVolume()));
         video->setVisible(false);
         playlist = tk::loadWindow(playlistWindowForm(), bindPlaylistWindow);
@@ -61,6 +63,8 @@ void bindMainWindow(tk::Window& main)
     bindPlayback(main);
     bindPosition(main);
     bindPlaylistToMain(main);
+    bindFullScreen(main);
+    bindTray(main);
 }
 
 void exitRoutine()

@@ -59,3 +59,17 @@ zelko_start_tray() {
     --transparent false --tint 0x203040 >/dev/null 2>&1 &
   ZELKO_PIDS+=($!)
 }
+
+# A window manager on the virtual display, so that frames, maximising,
+# minimising and stacking behave as on a desktop.
+zelko_start_wm() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  ZELKO_PIDS+=($!)
+  local i
+  for i in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "could not start the window manager" >&2
+  return 1
+}

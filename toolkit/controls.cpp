@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+#include <QWindow>
 
 
 #include "platform/files.h"
@@ -140,6 +141,13 @@ void applyBorder(QWidget* w, BorderStyle b)
         break;
     }
     flags |= w->windowFlags() & Qt::WindowStaysOnTopHint;
+    // A window that already has its native window keeps it: a video drawn
+    // into it by handle must survive the switch to and from full screen.
+    if (QWindow* native = w->windowHandle(); native && w->testAttribute(Qt::WA_WState_Created)) {
+        w->overrideWindowFlags(flags);
+        native->setFlags(flags);
+        return;
+    }
     const bool wasVisible = w->isVisible();
     w->setWindowFlags(flags);
     if (wasVisible) w->show();
@@ -293,9 +301,12 @@ void buildControls(Window& window, Window::Impl& wimpl)
                     a = c->menu->addSeparator();
                 } else {
                     a = c->menu->addAction(qs(form.items[i]));
-                    a->setCheckable(true);
                     const int index = static_cast<int>(i);
-                    QObject::connect(a, &QAction::triggered, a, [c, index] { if (c->itemClicked) c->itemClicked(index); });
+                    // The tick is the program's to set: undo the toggle Qt makes on a click.
+                    QObject::connect(a, &QAction::triggered, a, [c, a, index](bool checked) {
+                        if (a->isCheckable()) a->setChecked(!checked);
+                        if (c->itemClicked) c->itemClicked(index);
+                    });
                 }
                 c->actions.push_back(a);
             }
@@ -503,7 +514,12 @@ void Control::setItemChecked(int index, bool v)
         if (auto* item = l->item(index)) item->setCheckState(v ? Qt::Checked : Qt::Unchecked);
         return;
     }
-    if (d_->menu && index >= 0 && index < count()) d_->actions[static_cast<size_t>(index)]->setChecked(v);
+    if (d_->menu && index >= 0 && index < count()) {
+        // An item shows a tick box only once the program has ticked it.
+        QAction* a = d_->actions[static_cast<size_t>(index)];
+        a->setCheckable(true);
+        a->setChecked(v);
+    }
 }
 
 int Control::selection() const

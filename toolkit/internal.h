@@ -47,6 +47,8 @@ struct Window::Impl {
     bool firstActivationSeen = false;
     bool visibleIntent = true;
     BorderStyle border = BorderStyle::Normal;
+    Window::Margins lastFrame;  // the window manager's frame as last seen
+    bool frameAsked = false;    // the window manager was asked for it once
     std::function<void()> created, aboutToBeDestroyed, moved, resized, activated, firstActivated;
     std::function<bool()> canClose;
     std::function<void(int)> trayEvent;

@@ -94,6 +94,7 @@ std::unique_ptr<DialogHost>& hostSlot()
 }
 
 std::optional<std::pair<int, int>> screenOverride, mouseOverride;
+std::optional<Rect> availableOverride;
 std::optional<DateTime> clockOverride;
 
 struct Tray {
@@ -171,6 +172,18 @@ DateTime now()
     const QDateTime t = QDateTime::currentDateTime();
     return {t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), t.time().second()};
 }
+
+Rect screenAvailableArea()
+{
+    if (availableOverride) return *availableOverride;
+    if (screenOverride) return {0, 0, screenOverride->first, screenOverride->second};
+    auto* s = QGuiApplication::primaryScreen();
+    if (!s) return {};
+    const QRect r = s->availableGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void setScreenAvailableAreaOverride(std::optional<Rect> area) { availableOverride = area; }
 
 void setScreenSizeOverride(std::optional<std::pair<int, int>> size) { screenOverride = size; }
 void setMousePositionOverride(std::optional<std::pair<int, int>> pos) { mouseOverride = pos; }

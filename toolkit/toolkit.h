@@ -150,6 +150,12 @@ public:
     WindowState windowState() const;
     void setWindowState(WindowState s);
     std::uintptr_t handle() const;  // the native window id; 0 on platforms without one
+    // The window manager's frame around the window's own area, as last seen;
+    // all 0 before the window was first framed, and without a frame.
+    struct Margins {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    Margins frameMargins() const;
 
     // Events. Bind them in the binder passed to loadWindow so that "created" is seen.
     void onCreated(std::function<void()> f);
@@ -175,6 +181,7 @@ public:
     Impl& impl() const { return *d_; }
 
 private:
+    void moveTo(int x, int y);
     std::unique_ptr<Impl> d_;
 };
 
@@ -256,6 +263,9 @@ struct DateTime {
 DateTime now();
 void setScreenSizeOverride(std::optional<std::pair<int, int>> size);
 void setMousePositionOverride(std::optional<std::pair<int, int>> pos);
+// The part of the screen that windows may cover: without panels and docks.
+Rect screenAvailableArea();
+void setScreenAvailableAreaOverride(std::optional<Rect> area);
 void setClockOverride(std::optional<DateTime> t);
 
 // Notification area.

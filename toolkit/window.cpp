@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/window_frame.h"
 #include "toolkit/internal.h"
 
 namespace tk {
@@ -88,13 +89,51 @@ std::vector<Control*> Window::controls() const
 
 bool Window::destroyed() const { return d_->destroyed; }
 
-int Window::left() const { return d_->widget ? d_->widget->frameGeometry().x() : d_->form.rect.left; }
-int Window::top() const { return d_->widget ? d_->widget->frameGeometry().y() : d_->form.rect.top; }
+// A window's left and top are those of its frame. Qt learns a frame from the
+// window manager only after the fact: just after the border comes back it
+// still knows none. The frame last seen counts until a new one is known.
+Window::Margins Window::frameMargins() const
+{
+    if (!d_->widget || d_->border == BorderStyle::None) return {};
+    const QRect outer = d_->widget->frameGeometry();
+    const QRect inner = d_->widget->geometry();
+    const Margins seen{inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom()};
+    if (seen.left || seen.top || seen.right || seen.bottom) {
+        d_->lastFrame = seen;
+    } else if (!d_->frameAsked && !d_->widget->isVisible() && d_->widget->testAttribute(Qt::WA_WState_Created) &&
+               QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Never framed yet: the window manager says what frame it will draw.
+        d_->frameAsked = true;
+        if (const auto f = platform::frameExtents(static_cast<std::uintptr_t>(d_->widget->winId())))
+            d_->lastFrame = {f->left, f->top, f->right, f->bottom};
+    }
+    return d_->lastFrame;
+}
+
+int Window::left() const { return d_->widget ? d_->widget->geometry().x() - frameMargins().left : d_->form.rect.left; }
+int Window::top() const { return d_->widget ? d_->widget->geometry().y() - frameMargins().top : d_->form.rect.top; }
 int Window::width() const { return d_->widget ? d_->widget->width() : d_->form.rect.width; }
 int Window::height() const { return d_->widget ? d_->widget->height() : d_->form.rect.height; }
 
-void Window::setLeft(int v) { if (d_->widget) d_->widget->move(v, top()); }
-void Window::setTop(int v) { if (d_->widget) d_->widget->move(left(), v); }
+void Window::setLeft(int v) { moveTo(v, top()); }
+void Window::setTop(int v) { moveTo(left(), v); }
+
+void Window::moveTo(int x, int y)
+{
+    if (!d_->widget) return;
+    // Before its native window exists Qt places the frame itself, once it knows it.
+    if (!d_->widget->testAttribute(Qt::WA_WState_Created)) {
+        d_->widget->move(x, y);
+        return;
+    }
+    const Margins m = frameMargins();
+    const QRect client(QPoint(x + m.left, y + m.top), d_->widget->size());
+    d_->widget->setGeometry(client);
+    // The native window too, or the window manager may still take the
+    // position for that of a frame it has not drawn yet.
+    if (QWindow* native = d_->widget->windowHandle()) native->setGeometry(client);
+}
 
 // Width and height are the window's own area: the frame around it belongs to
 // the window manager, which may add none, or add it only once the window shows.

@@ -80,6 +80,8 @@ TEST_F(PlaybackTest, OpenPreparesAndPlaysWithTheExactCommands)
                                    "set MCI time format frames",
                                    "Where MCI destination",
                                    "play MCI",
+                                   // the window, shown at its new size, fits the picture to it
+                                   "put MCI window at 0 0 320 240",
                                }));
     auto& s = state();
     EXPECT_EQ(s.currentFile, "\"/media/my clip.AVI\"");

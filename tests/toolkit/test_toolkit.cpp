@@ -183,6 +183,11 @@ TEST_F(ToolkitTest, ListsAndMenusKeepTextsAndTicks)
     EXPECT_TRUE(menu.itemChecked(0));
     menu.chooseItem(2);
     EXPECT_EQ(chosen, 2);
+    // Only the program changes a tick; choosing an item leaves it as it was.
+    menu.chooseItem(0);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(menu.itemChecked(0));
+    EXPECT_FALSE(menu.itemChecked(2));
 }
 
 TEST_F(ToolkitTest, WindowsLoadedDuringCreatedAndHiddenAreNeverShown)

@@ -1,0 +1,357 @@
+// The player's windows on a real X server under a window manager: full screen
+// and back, the mouse watch raising the controls, the window manager's close
+// on the video window, and the tray icon's menu. Run by tests/smoke/desktop.sh,
+// which skips it without a display or a window manager.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/media.h"
+#include "platform/mixer.h"
+#include "player/forms.h"
+#include "player/shell.h"
+#include "player/state.h"
+#include "tests/support/doubles.h"
+
+using namespace zelvora;
+namespace fs = std::filesystem;
+using zelko::testing::pumpEvents;
+
+namespace {
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Keeps the player's events flowing while waiting for `done`, up to `ms`.
+template <typename F>
+bool waitFor(F done, int ms = 5000)
+{
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (done()) return true;
+        pumpEvents(20);
+    }
+    return done();
+}
+
+std::string hex(std::uintptr_t id)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", static_cast<unsigned long>(id));
+    return buf;
+}
+
+// The client area of a window as the X server has it: x, y, width, height.
+tk::Rect onScreen(std::uintptr_t id)
+{
+    const std::string info = run("xwininfo -id " + hex(id) + " 2>/dev/null");
+    auto field = [&](const char* name) {
+        const auto at = info.find(name);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")};
+}
+
+bool mapped(std::uintptr_t id)
+{
+    return run("xwininfo -id " + hex(id) + " 2>/dev/null").find("IsViewable") != std::string::npos;
+}
+
+std::string frameExtents(std::uintptr_t id)
+{
+    return run("xprop -id " + hex(id) + " _NET_FRAME_EXTENTS 2>/dev/null");
+}
+
+// Windows the window manager stacks, bottom first.
+std::vector<std::uintptr_t> stacking()
+{
+    std::vector<std::uintptr_t> out;
+    std::istringstream in(run("xprop -root _NET_CLIENT_LIST_STACKING"));
+    std::string word;
+    while (in >> word)
+        if (word.rfind("0x", 0) == 0) out.push_back(std::stoul(word, nullptr, 16));
+    return out;
+}
+
+bool above(std::uintptr_t upper, std::uintptr_t lower)
+{
+    const auto order = stacking();
+    const auto u = std::find(order.begin(), order.end(), upper);
+    const auto l = std::find(order.begin(), order.end(), lower);
+    return u != order.end() && l != order.end() && u > l;
+}
+
+bool green(const QColor& c)
+{
+    return c.green() > 180 && c.red() < 80 && c.blue() < 80;
+}
+
+class PlayerOnDesktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = fs::temp_directory_path() / ("zelvora-desktop-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        // A plain green picture: any pixel that is not green is not the video.
+        clip = makeClip("green.mp4", 320, 240, 1500);
+        hd = makeClip("hd.mp4", 1280, 720, 250);
+        small = makeClip("small.mp4", 352, 288, 250);
+    }
+    static std::string makeClip(const char* name, int width, int height, int frames)
+    {
+        const std::string path = (dir / name).string();
+        const std::string make = "gst-launch-1.0 -q videotestsrc num-buffers=" + std::to_string(frames) +
+                                 " pattern=green ! video/x-raw,format=I420,width=" + std::to_string(width) +
+                                 ",height=" + std::to_string(height) + ",framerate=25/1 ! openh264enc ! h264parse ! "
+                                 "mp4mux ! filesink location='" + path + "' 2>/dev/null";
+        EXPECT_EQ(std::system(make.c_str()), 0) << make;
+        return path;
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    void SetUp() override
+    {
+        dialogs = &zelko::testing::installScriptedDialogs();
+        zelko::testing::installRecordingLauncher();
+        platform::setMediaEngine(nullptr);
+        auto mixer = std::make_shared<platform::MemoryMixer::State>();
+        platform::setMixerOpener([mixer](std::uint32_t) { return std::make_unique<platform::MemoryMixer>(mixer); });
+        state() = PlayerState{};
+        main = startPlayer(zelko::testing::testApp());
+        ASSERT_NE(main, nullptr);
+        video = videoWindow();
+        ASSERT_TRUE(waitFor([&] { return mapped(main->handle()); }));
+    }
+    void TearDown() override
+    {
+        if (main && !main->destroyed()) tk::destroyWindow(main);
+        pumpEvents(100);
+        platform::setMixerOpener({});
+        platform::setProgramLauncher(nullptr);
+    }
+
+    void playClip(const std::string& file = clip)
+    {
+        dialogs->files.push_back(file);
+        main->control("图形按钮2").click();
+        ASSERT_EQ(state().isPlaying, 1);
+        ASSERT_TRUE(waitFor([&] { return mapped(video->handle()) && frameExtents(video->handle()).find("= 0, 0, 0, 0") ==
+                                                                           std::string::npos; }))
+            << "the video window was never framed";
+    }
+
+    static inline fs::path dir;
+    static inline std::string clip, hd, small;
+    zelko::testing::ScriptedDialogHost* dialogs = nullptr;
+    tk::Window* main = nullptr;
+    tk::Window* video = nullptr;
+};
+
+TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSizeRestores)
+{
+    playClip();
+    const tk::Rect framed = onScreen(video->handle());
+    EXPECT_EQ(framed.width, 320);
+    EXPECT_EQ(framed.height, 240);
+
+    run("xdotool mousemove 640 400");
+    ASSERT_TRUE(waitFor([] { return tk::mouseX() == 640; }));
+    main->control("图形按钮3").click();
+    ASSERT_TRUE(waitFor([&] { return onScreen(video->handle()) == tk::Rect{0, 0, 1280, 800}; }))
+        << "at " << onScreen(video->handle()).left << "," << onScreen(video->handle()).top;
+    EXPECT_NE(frameExtents(video->handle()).find("= 0, 0, 0, 0"), std::string::npos) << "no border in full screen";
+    EXPECT_TRUE(waitFor([&] { return above(video->handle(), main->handle()); }));
+
+    // The picture reaches the screen's edges (the tray host keeps the bottom-right corner).
+    const QPoint corners[] = {{0, 0}, {1279, 0}, {0, 799}, {1100, 799}, {640, 400}};
+    bool filled = waitFor([&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (const QPoint& p : corners)
+            if (!green(shot.pixelColor(p))) return false;
+        return true;
+    });
+    if (!filled) {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (const QPoint& p : corners)
+            ADD_FAILURE() << p.x() << "," << p.y() << " is " << shot.pixelColor(p).name().toStdString();
+    }
+
+    // Ten pixels on each axis: the video stays on top. Eleven on one: the panel comes forward.
+    run("xdotool mousemove 650 410");
+    pumpEvents(700);
+    EXPECT_TRUE(above(video->handle(), main->handle()));
+    run("xdotool mousemove 661 410");
+    EXPECT_TRUE(waitFor([&] { return above(main->handle(), video->handle()); }, 3000))
+        << "the main window did not come above the video";
+    EXPECT_EQ(state().lastMouseX, 661);
+
+    main->control("图形按钮4").click();
+    EXPECT_TRUE(waitFor([&] { return onScreen(video->handle()) == framed; }))
+        << "back at " << onScreen(video->handle()).left << "," << onScreen(video->handle()).top << " "
+        << onScreen(video->handle()).width << "x" << onScreen(video->handle()).height;
+    EXPECT_TRUE(waitFor([&] { return frameExtents(video->handle()).find("= 0, 0, 0, 0") == std::string::npos; }))
+        << "the border did not come back";
+    EXPECT_EQ(main->control("检测鼠标时钟").interval(), 0);
+
+    // Paused and made larger by the user: the still picture fills the new size, no strips.
+    main->control("图形按钮6").click();
+    run("xdotool windowsize " + hex(video->handle()) + " 700 500");
+    ASSERT_TRUE(waitFor([&] { return onScreen(video->handle()).width == 700; }));
+    const tk::Rect r = onScreen(video->handle());
+    const QPoint inside[] = {{r.left + 1, r.top + 1}, {r.left + 698, r.top + 1}, {r.left + 1, r.top + 498},
+                             {r.left + 698, r.top + 498}};
+    filled = waitFor([&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (const QPoint& p : inside)
+            if (!green(shot.pixelColor(p))) return false;
+        return true;
+    });
+    if (!filled) QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/zelvora-stale-strips.png"));
+    EXPECT_TRUE(filled) << "the picture did not follow the window to 700x500; see /tmp/zelvora-stale-strips.png";
+}
+
+// The window with the frame the window manager drew around it.
+tk::Rect framedOnScreen(std::uintptr_t id)
+{
+    const tk::Rect client = onScreen(id);
+    int l = 0, r = 0, t = 0, b = 0;
+    const std::string extents = frameExtents(id);
+    const auto at = extents.find("= ");
+    if (at != std::string::npos) std::sscanf(extents.c_str() + at + 2, "%d, %d, %d, %d", &l, &r, &t, &b);
+    return {client.left - l, client.top - t, client.width + l + r, client.height + t + b};
+}
+
+bool overlaps(const tk::Rect& a, const tk::Rect& b)
+{
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+}
+
+TEST_F(PlayerOnDesktop, AVideoWindowStaysOnTheScreenAndClearOfThePanel)
+{
+    playClip(hd);  // the first video: its frame is not drawn yet when the window is sized
+    tk::Rect r = framedOnScreen(video->handle());
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left + r.width <= 1280 && r.top + r.height <= 800)
+        << "1280x720 at " << r.left << "," << r.top << " " << r.width << "x" << r.height;
+
+    playClip(clip);
+    EXPECT_TRUE(waitFor([&] { return onScreen(video->handle()).width == 320; }));
+    r = framedOnScreen(video->handle());
+    EXPECT_FALSE(overlaps(r, onScreen(main->handle()))) << "320x240 at " << r.left << "," << r.top;
+
+    // The user drags it elsewhere; the next file keeps that place.
+    run("xdotool windowmove " + hex(video->handle()) + " 700 420");
+    ASSERT_TRUE(waitFor([&] { return framedOnScreen(video->handle()).left != r.left; })) << "the window did not move";
+    pumpEvents(300);
+    const tk::Rect moved = framedOnScreen(video->handle());
+    playClip(small);
+    EXPECT_TRUE(waitFor([&] { return onScreen(video->handle()).width == 352; }));
+    pumpEvents(300);
+    const tk::Rect next = framedOnScreen(video->handle());
+    EXPECT_EQ(next.left, moved.left);
+    EXPECT_EQ(next.top, moved.top);
+}
+
+TEST_F(PlayerOnDesktop, MaximisingTheVideoWindowStartsTheWatch)
+{
+    playClip();
+    ASSERT_EQ(main->control("检测鼠标时钟").interval(), 0);
+    // A click on the panel takes the focus; the video window is maximised, then clicked.
+    auto isActive = [](const char* name) {
+        return QApplication::activeWindow() && QApplication::activeWindow()->objectName() == QString::fromUtf8(name);
+    };
+    run("xdotool mousemove 130 205 click 1");
+    ASSERT_TRUE(waitFor([&] { return isActive(kMainWindow); })) << "the panel did not take the focus";
+    run("wmctrl -i -r " + hex(video->handle()) + " -b add,maximized_vert,maximized_horz");
+    ASSERT_TRUE(waitFor([&] { return video->windowState() == tk::WindowState::Maximised; }));
+    run("xdotool mousemove 900 600 click 1");  // the window manager may have activated it already
+    EXPECT_TRUE(waitFor([&] { return main->control("检测鼠标时钟").interval() == 200; }))
+        << "maximised and active, yet no mouse watch";
+}
+
+TEST_F(PlayerOnDesktop, TheWindowManagersCloseHidesTheVideoAndPausesIt)
+{
+    playClip();
+    pumpEvents(600);
+    run("wmctrl -i -c " + hex(video->handle()));
+    ASSERT_TRUE(waitFor([&] { return !mapped(video->handle()); })) << "the video window is still shown";
+    EXPECT_FALSE(video->destroyed());
+    EXPECT_EQ(main->control("标签5").caption(), "暂停状态");
+    EXPECT_EQ(state().isPlaying, 0);
+
+    char mode[128] = {};
+    EXPECT_EQ(platform::mciSendString("status MCI mode", mode, sizeof mode, 0), 0);
+    EXPECT_STRNE(mode, "playing");
+    char before[128] = {}, after[128] = {};
+    platform::mciSendString("status MCI position", before, sizeof before, 0);
+    pumpEvents(500);
+    platform::mciSendString("status MCI position", after, sizeof after, 0);
+    EXPECT_STREQ(before, after) << "the device went on playing";
+    EXPECT_GT(std::atoi(before), 0) << "the device kept its place";
+
+    main->control("图形按钮5").click();  // play resumes and shows the window again
+    EXPECT_TRUE(waitFor([&] { return mapped(video->handle()); }));
+    EXPECT_EQ(main->control("标签5").caption(), "正在播放文件");
+}
+
+TEST_F(PlayerOnDesktop, AClickOnTheTrayIconOpensTheMenuAndMainWindowHidesThePanel)
+{
+    if (run("pgrep -x trayer").empty()) GTEST_SKIP() << "no tray host";
+    // The icon sits in the tray host once the host has taken it in.
+    const std::string name = "\"" + QCoreApplication::applicationName().toStdString() + "\"";
+    int x = -1, y = -1;
+    ASSERT_TRUE(waitFor([&] {
+        std::istringstream tree(run("xwininfo -root -tree"));
+        std::string line;
+        bool inPanel = false;
+        while (std::getline(tree, line)) {
+            if (line.find("\"panel\"") != std::string::npos) inPanel = true;
+            if (inPanel && line.find(name + ": (" + name) != std::string::npos) {
+                int w, h, rx, ry, ax, ay;
+                const auto at = line.find(")  ");
+                if (std::sscanf(line.c_str() + at + 3, "%dx%d+%d+%d  +%d+%d", &w, &h, &rx, &ry, &ax, &ay) == 6) {
+                    x = ax + w / 2;
+                    y = ay + h / 2;
+                    return true;
+                }
+            }
+        }
+        return false;
+    })) << "no tray icon in the tray host";
+
+    auto shownMenu = [] () -> QMenu* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible()) return m;
+        return nullptr;
+    };
+    run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    ASSERT_TRUE(waitFor([&] { return shownMenu() != nullptr; })) << "no menu after a click on the icon";
+    QMenu* menu = shownMenu();
+    const QRect near(x - 300, y - 300, 600, 600);
+    EXPECT_TRUE(near.intersects(menu->geometry())) << "the menu opened away from the icon";
+
+    ASSERT_TRUE(waitFor([&] { return mapped(menu->winId()); }));
+    const QPoint item = menu->mapToGlobal(menu->actionGeometry(menu->actions().at(0)).center());
+    run("xdotool mousemove " + std::to_string(item.x()) + " " + std::to_string(item.y()) + " click 1");
+    EXPECT_TRUE(waitFor([&] { return !mapped(main->handle()); })) << "主窗口 did not hide the main window";
+    EXPECT_FALSE(main->control("托盘菜单").itemChecked(0));
+    EXPECT_FALSE(main->destroyed());
+}
+
+}  // namespace

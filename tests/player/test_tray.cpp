@@ -1,0 +1,158 @@
+// The tray icon's menu, the skin's close and minimise buttons, and starting
+// the companions, on doubles.
+#include <QMenu>
+
+#include "player/tray.h"
+#include "player/video.h"
+#include "tests/player/player_fixture.h"
+
+using namespace zelvora;
+using zelvora::testing::Commands;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class TrayTest : public zelvora::testing::PlayerFixture {
+protected:
+    tk::Control& menu() { return main->control("托盘菜单"); }
+    QMenu* shownMenu()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible()) return m;
+        return nullptr;
+    }
+};
+
+TEST_F(TrayTest, EveryTrayEventPopsUpTheSameMenu)
+{
+    for (int action : {0, 1, 2, 3, 4, 99, -1}) {
+        tk::simulateTrayEvent(action);
+        QMenu* shown = shownMenu();
+        ASSERT_NE(shown, nullptr) << action;
+        const auto actions = shown->actions();
+        ASSERT_EQ(actions.size(), 9) << action;
+        EXPECT_EQ(actions[0]->text(), QStringLiteral("主窗口"));
+        EXPECT_EQ(actions[8]->text(), QStringLiteral("退出"));
+        shown->hide();
+    }
+}
+
+TEST_F(TrayTest, MainWindowItemTogglesTheWindowAndItsTick)
+{
+    ASSERT_TRUE(menu().itemChecked(0));
+    menu().chooseItem(0);
+    EXPECT_FALSE(main->visible());
+    EXPECT_FALSE(menu().itemChecked(0));
+    menu().chooseItem(0);
+    EXPECT_TRUE(main->visible());
+    EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(menu().itemChecked(0));
+
+    // The minimise button leaves the tick on: the first choice hides, the second restores.
+    main->control("图形按钮9").click();
+    EXPECT_EQ(main->windowState(), tk::WindowState::Minimised);
+    EXPECT_FALSE(main->destroyed());
+    EXPECT_TRUE(menu().itemChecked(0));
+    menu().chooseItem(0);
+    EXPECT_FALSE(main->visible());
+    EXPECT_FALSE(menu().itemChecked(0));
+    menu().chooseItem(0);
+    EXPECT_TRUE(main->visible());
+    EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(menu().itemChecked(0));
+}
+
+TEST_F(TrayTest, TheMouseWatchLeavesAPanelHiddenThroughTheTrayHidden)
+{
+    open("/m/clip.mp4");
+    main->control("图形按钮3").click();  // full screen; the mouse is at (500, 400)
+    menu().chooseItem(0);
+    ASSERT_FALSE(main->visible());
+    tk::setMousePositionOverride(std::make_pair(600, 500));
+    mouseWatch();
+    EXPECT_EQ(state().lastMouseX, 600) << "the move was seen";
+    EXPECT_FALSE(main->visible());
+    EXPECT_FALSE(menu().itemChecked(0));
+    menu().chooseItem(0);
+    EXPECT_TRUE(main->visible());
+    EXPECT_TRUE(menu().itemChecked(0));
+}
+
+TEST_F(TrayTest, CompanionItemsAndButtonsStartTheirProgramByBareName)
+{
+    struct Case {
+        int item;            // -1: a button
+        const char* button;  // or null: a menu item
+        const char* commandLine;
+    } cases[] = {
+        {1, nullptr, "Quorrin.exe"},   {2, nullptr, "NimbrelXP版.exe"}, {3, nullptr, "Brenvik.exe"},
+        {-1, "图形按钮12", "Quorrin.exe"}, {-1, "图形按钮8", "NimbrelXP版.exe"}, {-1, "图形按钮11", "Brenvik.exe"},
+    };
+    for (const Case& c : cases) {
+        launcher->commandLines.clear();
+        for (int twice = 0; twice < 2; ++twice) {
+            if (c.button) main->control(c.button).click();
+            else menu().chooseItem(c.item);
+        }
+        EXPECT_EQ(launcher->commandLines, (Lines{c.commandLine, c.commandLine})) << "a second start is a second instance";
+    }
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(main->destroyed());
+}
+
+TEST_F(TrayTest, SystemVolumeStartsOnButtonUpOnly)
+{
+    QWidget* button = widgetOf(*main, "图形按钮1");
+    ASSERT_NE(button, nullptr);
+    pressAndRelease(button);  // the release also makes the click, which adds nothing
+    EXPECT_EQ(launcher->commandLines, Lines{"Sndvol32.exe"});
+    main->control("图形按钮1").click();  // a click without the mouse (keyboard)
+    EXPECT_EQ(launcher->commandLines, Lines{"Sndvol32.exe"});
+}
+
+TEST_F(TrayTest, CdItemsSendTheirCommandAndKeepTheLastResult)
+{
+    state().lastMciResult = 42;
+    menu().chooseItem(5);
+    menu().chooseItem(6);
+    EXPECT_EQ(sent(), (Commands{"set CDAudio door open", "set CDAudio door closed"}));
+    EXPECT_EQ(state().lastMciResult, 42) << "the drive's failure is not kept";
+    EXPECT_FALSE(main->destroyed());
+}
+
+TEST_F(TrayTest, ExitAndTheCloseButtonShutThePlayerDown)
+{
+    open("/m/clip.mp4");
+    sent();
+    menu().chooseItem(8);
+    EXPECT_TRUE(main->destroyed());
+    EXPECT_EQ(sent(), Commands{"close all"});
+    EXPECT_TRUE(video->destroyed());
+    EXPECT_FALSE(tk::trayIconVisible());
+}
+
+TEST_F(TrayTest, TheCloseButtonDestroysEvenWhilePlaying)
+{
+    open("/m/clip.mp4");
+    sent();
+    main->control("图形按钮10").click();  // no close request: playing does not keep it
+    EXPECT_TRUE(main->destroyed());
+    EXPECT_EQ(sent(), Commands{"close all"});
+}
+
+TEST_F(TrayTest, AMissingCompanionStartsNothingAndThePlayerCarriesOn)
+{
+    platform::setProgramLauncher(nullptr);  // the real one
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    setenv("PATH", "/nonexistent-zelko", 1);
+    main->control("图形按钮12").click();  // Quorrin.exe is installed nowhere
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_FALSE(main->destroyed());
+    open("/m/clip.mp4");
+    EXPECT_EQ(status(), "正在播放文件");
+}
+
+}  // namespace
