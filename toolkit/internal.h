@@ -56,6 +56,11 @@ namespace detail {
 void buildControls(Window& window, Window::Impl& impl);
 void applyBorder(QWidget* w, BorderStyle b);
 void applyFont(QWidget* w, const Font& font);
+// Application set-up: Qt's own texts in Chinese, the forms' faces, dialog owners.
+void installQtTranslations();
+void installFontAliases();
+void trackDialogOwners();
+std::unique_ptr<DialogHost> makeSystemDialogHost();
 }  // namespace detail
 
 }  // namespace tk
