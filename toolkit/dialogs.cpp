@@ -165,14 +165,13 @@ public:
     bool fileDialog(FileDialogRequest& r) override
     {
         QWidget* owner = r.owner && canOwn(r.owner->impl().widget) ? r.owner->impl().widget.data() : activeOwner();
-        ChineseFileColumns columns;  // outlives the dialog that shows it
         QFileDialog dialog(owner, qs(r.title), qs(r.initialDirectory), qtFilter(r.filter));
         makeModalTo(dialog, owner);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(qs(r.defaultExtension));
-        dialog.setProxyModel(&columns);
+        dialog.setProxyModel(new ChineseFileColumns(&dialog));  // the dialog owns it
         if (!r.fileName.empty()) dialog.selectFile(qs(r.fileName));
         fitColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
