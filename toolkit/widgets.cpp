@@ -231,6 +231,8 @@ void TabControl::resizeEvent(QResizeEvent*)
 }
 
 namespace {
+constexpr int kGroupTitleLift = 3;
+
 class SuiteStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -238,6 +240,16 @@ public:
     {
         if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
         return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+    // The forms put a group box's first control 12 px down, where a 12 px
+    // face's line would still run on; lift the title so its glyphs end above it.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control == CC_GroupBox && sub == SC_GroupBoxLabel) rect.translate(0, -kGroupTitleLift);
+        return rect;
     }
 
     // A row with a check box is tall enough for the whole box and a pixel

@@ -5,13 +5,16 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <regex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,13 +26,19 @@
 #include "platform/mixer.h"
 #include "player/shell.h"
 #include "player/state.h"
+#include "tests/cleaner/fixture.h"
 #include "tests/support/doubles.h"
 
 namespace {
 
+// Qt's file dialog keeps its column widths in the user's settings; each run
+// starts from none, so what it shows is what the toolkit asks for.
+const zelko::testing::TempTree configHome;
+
 // Before the application reads it: the machine's locale must not be what
 // makes these texts Chinese.
 const bool plainLocale = [] {
+    setenv("XDG_CONFIG_HOME", configHome.root().c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LANGUAGE");
@@ -44,6 +53,10 @@ struct SeenDialog {
     QRect frame;
     bool hasOwner = false;
     Qt::WindowModality modality = Qt::NonModal;
+    // A file dialog's detail view: the size, type and date texts of its rows,
+    // and the columns too narrow for theirs.
+    std::vector<std::string> cells;
+    std::vector<int> narrowColumns;
 };
 
 void collectButtons(QAccessibleInterface* node, std::vector<std::string>& out)
@@ -55,7 +68,7 @@ void collectButtons(QAccessibleInterface* node, std::vector<std::string>& out)
 
 class DialogWatch {
 public:
-    DialogWatch()
+    explicit DialogWatch(int rows) : rows_(rows)
     {
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { look(); });
         timer_.start(10);
@@ -67,7 +80,11 @@ private:
     {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) return;
+        // A file dialog lists its folder in the background: wait for the rows.
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (view && view->model()->rowCount(view->rootIndex()) < rows_ && ++waits_ < 300) return;
         timer_.stop();
+        if (view) readColumns(*view);
         seen_.seen = true;
         collectButtons(QAccessible::queryAccessibleInterface(dialog), seen_.buttons);
         seen_.frame = dialog->frameGeometry();
@@ -75,14 +92,26 @@ private:
         seen_.modality = dialog->windowModality();
         dialog->reject();
     }
+    void readColumns(QTreeView& view)
+    {
+        const int rows = view.model()->rowCount(view.rootIndex());
+        for (int column = 1; column <= 3; ++column) {
+            for (int row = 0; row < rows; ++row)
+                seen_.cells.push_back(view.model()->index(row, column, view.rootIndex()).data().toString().toStdString());
+            const int needed = static_cast<QAbstractItemView&>(view).sizeHintForColumn(column);
+            if (view.header()->sectionSize(column) < needed) seen_.narrowColumns.push_back(column);
+        }
+    }
     QTimer timer_;
+    int rows_, waits_ = 0;
     SeenDialog seen_;
 };
 
-// Runs `open`, which blocks in a dialog, and reports what that dialog showed.
-SeenDialog watch(const std::function<void()>& open)
+// Runs `open`, which blocks in a dialog, and reports what that dialog showed
+// (a file dialog once it lists `rows` entries).
+SeenDialog watch(const std::function<void()>& open, int rows = 1)
 {
-    DialogWatch w;
+    DialogWatch w(rows);
     open();
     return w.seen();
 }
@@ -203,6 +232,33 @@ TEST_F(RealDialogs, MessageBoxAndFileDialogOpenOverTheirWindowModalToIt)
         EXPECT_EQ(seen.modality, Qt::WindowModal);
         tk::destroyWindow(owner);
     }
+}
+
+TEST_F(RealDialogs, FileDialogShowsSizesTypesAndDatesInChineseAndInFull)
+{
+    zelko::testing::TempTree folder;
+    folder.file("clip.mp3", 438);
+    folder.file("long.wav", 3 * 1024 * 1024 + 1);
+    folder.dir("sub");
+    tk::Window* owner = tk::loadWindow(ownerForm());
+    ASSERT_NE(owner, nullptr);
+    owner->control("通用对话框1").setInitialDirectory(folder.root());
+
+    const SeenDialog seen = watch([&] { owner->control("通用对话框1").open(); }, 3);
+    tk::destroyWindow(owner);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_TRUE(seen.narrowColumns.empty());
+    const auto has = [&](const std::string& text) {
+        return std::find(seen.cells.begin(), seen.cells.end(), text) != seen.cells.end();
+    };
+    EXPECT_TRUE(has("438 字节"));
+    EXPECT_TRUE(has("3.0 MB"));
+    EXPECT_TRUE(has("文件夹"));
+    const std::regex date(R"(\d{4}/\d{1,2}/\d{1,2} \d{1,2}:\d{2})");
+    EXPECT_EQ(std::count_if(seen.cells.begin(), seen.cells.end(),
+                            [&](const std::string& c) { return std::regex_match(c, date); }),
+              3);
+    for (const auto& cell : seen.cells) EXPECT_EQ(cell.find("bytes"), std::string::npos) << cell;
 }
 
 }  // namespace
