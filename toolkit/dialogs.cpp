@@ -49,6 +49,7 @@ bool canOwn(QWidget* w)
 // nothing may be active when a handler asks for a message box.
 class OwnerTracker : public QObject {
 public:
+    explicit OwnerTracker(QObject* parent) : QObject(parent) {}
     QPointer<QWidget> last;
 
 protected:
@@ -71,8 +72,7 @@ OwnerTracker* tracker()
 {
     static QPointer<OwnerTracker> t;
     if (!t && qApp) {
-        t = new OwnerTracker;
-        t->setParent(qApp);
+        t = new OwnerTracker(qApp);  // the application owns it
         qApp->installEventFilter(t);
     }
     return t;
