@@ -90,6 +90,8 @@ QSlider::handle:hover { background: #ffffff; }
 QSlider:focus { outline: none; }
 )";
 
+constexpr int kBarTextMargin = 3;
+
 QListWidget* listOf(const Control::Impl& c) { return qobject_cast<QListWidget*>(c.widget); }
 // Item texts are byte texts: file names need not be valid UTF-8. The item
 // shows a readable decoding and keeps the exact bytes for the program.
@@ -212,6 +214,11 @@ void buildControls(Window& window, Window::Impl& wimpl)
             auto* e = new QLineEdit(qs(form.caption), parent);
             // What the user types replaces the bytes the program set.
             QObject::connect(e, &QLineEdit::textEdited, e, [c](const QString&) { c->rawCaption.reset(); });
+            // A box too low for a frame (a coloured bar) keeps its text off its edges, as labels do.
+            if (form.rect.height < e->fontMetrics().height()) {
+                e->setFrame(false);
+                e->setTextMargins(kBarTextMargin, 0, kBarTextMargin, 0);
+            }
             w = e;
             break;
         }
@@ -572,6 +579,7 @@ bool Control::open()
     request.initialDirectory = d_->initialDirectory;
     request.save = d_->form.saveDialog;
     request.fileName = d_->fileName;
+    request.owner = d_->window;
     if (!dialogHost().fileDialog(request)) return false;
     d_->fileName = request.fileName;
     return true;

@@ -68,6 +68,11 @@ void holdTopRow(QWidget* w);
 // HTML views come from a library of their own; it installs their maker.
 using HtmlViewMaker = QWidget* (*)(Control::Impl& control, QWidget* parent);
 void setHtmlViewMaker(HtmlViewMaker maker);
+// Application set-up: Qt's own texts in Chinese, the forms' faces, dialog owners.
+void installQtTranslations();
+void installFontAliases();
+void trackDialogOwners();
+std::unique_ptr<DialogHost> makeSystemDialogHost();
 }  // namespace detail
 
 }  // namespace tk

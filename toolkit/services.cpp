@@ -2,13 +2,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
-#include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
-#include <QStringList>
 #include <QSystemTrayIcon>
 
 #include <QTimer>
@@ -29,63 +24,6 @@ QString qs(const std::string& s)
 {
     return QString::fromStdString(s);
 }
-
-// "Text (*.txt)|*.txt|All|*.*" to Qt's "Text (*.txt) (*.txt);;All (*.*)".
-QString qtFilter(const std::string& filter)
-{
-    const QStringList parts = qs(filter).split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-    return out.join(QStringLiteral(";;"));
-}
-
-class SystemDialogHost : public DialogHost {
-public:
-    int messageBox(const std::string& text, int style, const std::string& title) override
-    {
-        QMessageBox box;
-        box.setWindowTitle(qs(title));
-        box.setText(qs(text));
-        switch (style & 0xF0) {
-        case 16: box.setIcon(QMessageBox::Critical); break;
-        case 48: box.setIcon(QMessageBox::Warning); break;
-        case 64: box.setIcon(QMessageBox::Information); break;
-        case 32: box.setIcon(QMessageBox::Question); break;
-        default: break;
-        }
-        QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-        if ((style & 0x0F) == 1) box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        box.setDefaultButton(ok);
-        box.exec();
-        return box.clickedButton() == ok ? IDOK : IDCANCEL;
-    }
-
-    bool fileDialog(FileDialogRequest& r) override
-    {
-        QFileDialog dialog(nullptr, qs(r.title), qs(platform::nativePath(r.initialDirectory)), qtFilter(r.filter));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(qs(r.defaultExtension));
-        if (!r.fileName.empty()) dialog.selectFile(qs(r.fileName));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-        r.fileName = dialog.selectedFiles().first().toStdString();
-        return true;
-    }
-
-    void runModal(Window& window) override
-    {
-        if (window.destroyed()) return;
-        QEventLoop loop;
-        if (auto& w = window.impl().widget) w->setWindowModality(Qt::ApplicationModal);
-        window.impl().goneHooks.push_back([&loop] { loop.quit(); });
-        loop.exec();
-    }
-};
 
 std::unique_ptr<DialogHost>& hostSlot()
 {
@@ -133,7 +71,7 @@ void setDialogHost(std::unique_ptr<DialogHost> host)
 DialogHost& dialogHost()
 {
     auto& host = hostSlot();
-    if (!host) host = std::make_unique<SystemDialogHost>();
+    if (!host) host = detail::makeSystemDialogHost();
     return *host;
 }
 

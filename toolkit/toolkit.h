@@ -237,6 +237,7 @@ struct FileDialogRequest {
     std::string initialDirectory;
     bool save = false;
     std::string fileName;  // in: the proposed name; out: the chosen path
+    Window* owner = nullptr;  // the dialog opens over it, modal to it
 };
 
 class DialogHost {

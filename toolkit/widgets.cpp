@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionTab>
+#include <QStyleOptionViewItem>
 
 #include "toolkit/toolkit.h"
 
@@ -221,12 +222,17 @@ void TabControl::paintEvent(QPaintEvent*)
 
 void TabControl::resizeEvent(QResizeEvent*)
 {
-    bar_->setGeometry(0, 0, std::min(width(), bar_->sizeHint().width()), bar_->sizeHint().height());
+    // The forms place a page's first control right under a strip this high;
+    // a taller strip would cover its top rows.
+    constexpr int kStripHeight = 21;
+    bar_->setGeometry(0, 0, std::min(width(), bar_->sizeHint().width()), std::min(kStripHeight, bar_->sizeHint().height()));
     for (auto* page : pages_) page->setGeometry(0, 0, width(), height());
     bar_->raise();
 }
 
 namespace {
+constexpr int kGroupTitleLift = 3;
+
 class SuiteStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -234,6 +240,29 @@ public:
     {
         if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
         return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+    // The forms put a group box's first control 12 px down, where a 12 px
+    // face's line would still run on; lift the title so its glyphs end above it.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control == CC_GroupBox && sub == SC_GroupBoxLabel) rect.translate(0, -kGroupTitleLift);
+        return rect;
+    }
+
+    // A row with a check box is tall enough for the whole box and a pixel
+    // above and below it, so no box loses its top edge to its neighbour or
+    // to the list's frame.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        if (type == CT_ItemViewItem && item && (item->features & QStyleOptionViewItem::HasCheckIndicator))
+            size.setHeight(std::max(size.height(), pixelMetric(PM_IndicatorHeight, option, widget) + 4));
+        return size;
     }
 };
 }  // namespace

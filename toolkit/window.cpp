@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -236,6 +235,8 @@ Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bo
     // An owned window stays above its owner and goes with it.
     if (owner && owner->impl().widget) widget->setParent(owner->impl().widget, Qt::Window);
     if (form.stayOnTop) widget->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Set before the first show: Qt ignores a change of modality on a shown window.
+    if (modal) widget->setWindowModality(widget->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     detail::applyBorder(widget, form.border);
     // From the file, so that every image of a multi-size icon is kept.
     if (!form.icon.empty()) widget->setWindowIcon(QIcon(qs(assetPath(form.icon))));
@@ -355,22 +356,14 @@ struct Application::Impl {
     std::unique_ptr<QApplication> app;
 };
 
-namespace {
-void installFontAliases()
-{
-    // The forms name the classic Chinese faces; map them onto the installed WenQuanYi ones.
-    QFont::insertSubstitutions(QStringLiteral("黑体"), {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei")});
-    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei")});
-    QFont::insertSubstitutions(QStringLiteral("新宋体"), {QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("WenQuanYi Zen Hei")});
-}
-}  // namespace
-
 Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
 {
     if (!QCoreApplication::instance()) d_->app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(detail::makeSuiteStyle());
-    installFontAliases();
+    detail::installQtTranslations();
+    detail::installFontAliases();
+    detail::trackDialogOwners();
     if (std::getenv("ZELKO_NO_SOUND")) setSoundsEnabled(false);
 }
 

@@ -1,0 +1,35 @@
+#include <QFont>
+#include <QStringList>
+
+#include "toolkit/internal.h"
+
+namespace tk::detail {
+
+namespace {
+
+struct Alias {
+    const char* face;        // as the forms name it
+    QStringList installed;   // WenQuanYi faces, best first
+};
+
+// The forms name the classic Chinese faces. 宋体 lists pad their columns with
+// spaces, so it needs one width for every Latin letter; 新宋体 shows figures
+// (the player's length), so its zero must be a plain one, not slashed.
+const Alias kAliases[] = {
+    {"黑体", {"WenQuanYi Micro Hei", "WenQuanYi Zen Hei"}},
+    {"宋体", {"WenQuanYi Zen Hei Mono", "WenQuanYi Micro Hei Mono", "WenQuanYi Zen Hei"}},
+    {"新宋体", {"WenQuanYi Micro Hei Mono", "WenQuanYi Zen Hei Mono", "WenQuanYi Zen Hei"}},
+};
+
+}  // namespace
+
+void installFontAliases()
+{
+    for (const auto& alias : kAliases) {
+        const QString face = QString::fromUtf8(alias.face);
+        QFont::removeSubstitutions(face);
+        QFont::insertSubstitutions(face, alias.installed);
+    }
+}
+
+}  // namespace tk::detail
