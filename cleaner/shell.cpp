@@ -1,6 +1,8 @@
 #include "cleaner/shell.h"
 
+#include "cleaner/deletion.h"
 #include "cleaner/forms.h"
+#include "cleaner/log_page.h"
 #include "cleaner/scan.h"
 #include "cleaner/state.h"
 
@@ -51,6 +53,8 @@ void bindMainWindow(tk::Window& main)
     main.control("按钮6").onClicked([&main] { tk::destroyWindow(&main); });
     main.control("按钮5").onClicked([&main] { openAbout(main); });
     bindScan(main);
+    bindDeletion(main);
+    bindLogPage(main);
 }
 
 void exitRoutine()

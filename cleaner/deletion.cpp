@@ -1,0 +1,94 @@
+#include "cleaner/deletion.h"
+
+#include <cstdio>
+#include <unordered_set>
+#include <vector>
+
+#include "cleaner/scan.h"
+#include "cleaner/state.h"
+#include "platform/delete.h"
+
+namespace brenvik {
+
+namespace {
+
+constexpr int kPasses = 10;
+
+tk::Control& results(tk::Window& w) { return w.control("选择列表框2"); }
+
+// Both delete buttons start here: an empty list offers a scan instead.
+// True when the click ends because the list was empty.
+bool offeredScanForEmptyList(tk::Window& main)
+{
+    if (results(main).count() != 0) return false;
+    if (tk::messageBox("删除项目为空！是否现在进行扫描？", tk::MbInfoOkCancel, "中断") == tk::IDOK) startScan(main);
+    return true;
+}
+
+}  // namespace
+
+std::string logTimestamp(const tk::DateTime& t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+void writeLogLine(tk::Window& main, const std::string& fileText, const std::string& outcome, int skip)
+{
+    if (skip == 1) return;
+    std::string line = logTimestamp(tk::now()) + "删除" + fileText + outcome;
+    state().lastLogLine = line;
+    main.control("列表框1").addItem(line);
+}
+
+// Each pass walks the list once and removes what it deleted in one change at
+// its end, so every ticked entry is looked at in the first pass (none slips
+// past by moving up) and a pass costs time in proportion to the list.
+void deleteTicked(tk::Window& main)
+{
+    if (offeredScanForEmptyList(main)) return;
+    tk::Control& list = results(main);
+    int firstPass = 0;
+    std::unordered_set<std::string> deletedNow;  // a file listed twice goes with its first entry
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const int n = list.count();
+        std::vector<int> gone;
+        for (int j = 0; j < n; ++j) {
+            if (!list.itemChecked(j)) continue;
+            std::string path = list.itemText(j);
+            if (deletedNow.contains(path)) {
+                gone.push_back(j);
+            } else if (platform::deleteFile(path)) {
+                writeLogLine(main, path, "...成功!", firstPass);
+                gone.push_back(j);
+                deletedNow.insert(std::move(path));
+            } else {
+                main.control("显框").setCaption("删除文件" + path + "失败!");
+                writeLogLine(main, path, "...失败!", firstPass);
+            }
+        }
+        list.removeItems(gone);
+        firstPass = 1;
+    }
+}
+
+void deleteAll(tk::Window& main)
+{
+    if (offeredScanForEmptyList(main)) return;
+    if (tk::messageBox("您确认将要删除所有项目吗？", tk::MbWarningOkCancel, "警告") != tk::IDOK) return;
+    tk::Control& list = results(main);
+    const int n = list.count();
+    for (int i = 0; i < n; ++i) platform::deleteFile(list.itemText(i));
+    list.clear();
+    writeLogLine(main, "删除所有垃圾文件", "...未知", 0);
+}
+
+void bindDeletion(tk::Window& main)
+{
+    main.control("按钮3").onClicked([&main] { deleteTicked(main); });
+    main.control("按钮10").onClicked([&main] { deleteAll(main); });
+}
+
+}  // namespace brenvik
