@@ -2,11 +2,15 @@
 # The cleaner's delete button on 50 000 ticked entries (their files, their list
 # entries and 50 000 log lines) against `find DIR -type f -name PATTERN -delete`
 # on the same files, each on a freshly generated tree, warm cache, medians of
-# RUNS alternating runs.
+# RUNS alternating runs. The trees live in RAM (BENCH_DIR, /dev/shm by default)
+# so that a busy shared disk neither hides the work nor drowns it in noise;
+# BENCH_DIR=/tmp measures on disk.
 set -euo pipefail
 runs=${RUNS:-5}
 root=$(pwd)
-work=$(mktemp -d /tmp/zelko-delete-bench.XXXXXX)
+base=${BENCH_DIR:-/dev/shm}
+[ -d "$base" ] && [ -w "$base" ] || base=/tmp
+work=$(mktemp -d "$base/zelko-delete-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fresh() { rm -rf "$work/tree"; mkdir "$work/tree"; python3 bench/make_delete_tree.py "$work/tree" >/dev/null; sync; }
 run_ours() { ZELKO_DRIVE_C="$work/tree" "$root/build/bench/bench_delete"; }
@@ -33,5 +37,5 @@ done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 o=$(median "${ours[@]}"); t=$(median "${theirs[@]}")
 echo "runs: Brenvik ${ours[*]}; find ${theirs[*]}"
-echo "delete 50000 files (median of $runs): Brenvik ${o} s, find ${t} s"
+echo "delete 50000 files in $base (median of $runs): Brenvik ${o} s, find ${t} s"
 echo "ratio $(awk -v a="$o" -v b="$t" 'BEGIN {printf "%.2f", a / b}')"

@@ -16,6 +16,30 @@ constexpr int kPasses = 10;
 
 tk::Control& results(tk::Window& w) { return w.control("选择列表框2"); }
 
+// The files one click has deleted. Only a failure asks whether its file went
+// earlier in the click, so the index is built at the first question.
+class DeletedFiles {
+public:
+    void add(std::string path)
+    {
+        if (indexed_) index_.insert(path);
+        paths_.push_back(std::move(path));
+    }
+    bool contains(const std::string& path)
+    {
+        if (!indexed_) {
+            index_.insert(paths_.begin(), paths_.end());
+            indexed_ = true;
+        }
+        return index_.contains(path);
+    }
+
+private:
+    std::vector<std::string> paths_;
+    std::unordered_set<std::string> index_;
+    bool indexed_ = false;
+};
+
 // Both delete buttons start here: an empty list offers a scan instead.
 // True when the click ends because the list was empty.
 bool offeredScanForEmptyList(tk::Window& main)
@@ -51,19 +75,20 @@ void deleteTicked(tk::Window& main)
     if (offeredScanForEmptyList(main)) return;
     tk::Control& list = results(main);
     int firstPass = 0;
-    std::unordered_set<std::string> deletedNow;  // a file listed twice goes with its first entry
+    platform::FileDeleter deleter;
+    DeletedFiles deletedNow;  // a file listed twice goes with its first entry
     for (int pass = 0; pass < kPasses; ++pass) {
         const int n = list.count();
         std::vector<int> gone;
         for (int j = 0; j < n; ++j) {
             if (!list.itemChecked(j)) continue;
             std::string path = list.itemText(j);
-            if (deletedNow.contains(path)) {
-                gone.push_back(j);
-            } else if (platform::deleteFile(path)) {
+            if (deleter.deleteFile(path)) {
                 writeLogLine(main, path, "...成功!", firstPass);
                 gone.push_back(j);
-                deletedNow.insert(std::move(path));
+                deletedNow.add(std::move(path));
+            } else if (deletedNow.contains(path)) {
+                gone.push_back(j);
             } else {
                 main.control("显框").setCaption("删除文件" + path + "失败!");
                 writeLogLine(main, path, "...失败!", firstPass);
@@ -80,7 +105,8 @@ void deleteAll(tk::Window& main)
     if (tk::messageBox("您确认将要删除所有项目吗？", tk::MbWarningOkCancel, "警告") != tk::IDOK) return;
     tk::Control& list = results(main);
     const int n = list.count();
-    for (int i = 0; i < n; ++i) platform::deleteFile(list.itemText(i));
+    platform::FileDeleter deleter;
+    for (int i = 0; i < n; ++i) deleter.deleteFile(list.itemText(i));
     list.clear();
     writeLogLine(main, "删除所有垃圾文件", "...未知", 0);
 }

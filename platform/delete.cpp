@@ -53,28 +53,60 @@ Walk planWalk(const std::string& path)
     return walk;
 }
 
-}  // namespace
-
-bool deleteFile(const std::string& path)
+// Opens the folder that holds the last name, from the root, refusing links.
+OwnedFd walkToFolder(const Walk& walk)
 {
-    const Walk walk = planWalk(path);
-    if (walk.names.empty()) return false;
     // The root is the drive map's own, resolved when the map was read.
     OwnedFd folder(::open(walk.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) return false;
-    for (std::size_t i = 0; i + 1 < walk.names.size(); ++i) {
-        OwnedFd next(::openat(folder.get(), walk.names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next) return false;
-        folder = std::move(next);
-    }
-    const std::string& last = walk.names.back();
+    for (std::size_t i = 0; folder && i + 1 < walk.names.size(); ++i)
+        folder.reset(::openat(folder.get(), walk.names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return folder;
+}
+
+std::string folderKey(const Walk& walk)
+{
+    std::string key = walk.root;
+    for (std::size_t i = 0; i + 1 < walk.names.size(); ++i) key.append("/").append(walk.names[i]);
+    return key;
+}
+
+bool removeIn(int folder, const std::string& name)
+{
     struct stat st {};
-    if (::fstatat(folder.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISDIR(st.st_mode)) return false;
     // Read-only, as the owner's write permission says, protects a file; a
     // link's own bits mean nothing.
     if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return false;
-    return ::unlinkat(folder.get(), last.c_str(), 0) == 0;
+    return ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+}  // namespace
+
+struct FileDeleter::State {
+    std::string key;
+    OwnedFd folder;
+};
+
+FileDeleter::FileDeleter() : state_(std::make_unique<State>()) {}
+FileDeleter::~FileDeleter() = default;
+
+bool FileDeleter::deleteFile(const std::string& path)
+{
+    const Walk walk = planWalk(path);
+    if (walk.names.empty()) return false;
+    std::string key = folderKey(walk);
+    if (!state_->folder || key != state_->key) {
+        state_->folder = walkToFolder(walk);
+        state_->key = state_->folder ? std::move(key) : std::string();
+        if (!state_->folder) return false;
+    }
+    return removeIn(state_->folder.get(), walk.names.back());
+}
+
+bool deleteFile(const std::string& path)
+{
+    return FileDeleter().deleteFile(path);
 }
 
 }  // namespace platform

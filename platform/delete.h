@@ -1,7 +1,8 @@
-// Deleting one file named in drive form (`C:\TEMP\a.tmp`) or as an absolute
-// native path.
+// Deleting files named in drive form (`C:\TEMP\a.tmp`) or as absolute native
+// paths.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -13,5 +14,22 @@ namespace platform {
 // what it points to). Refused: a directory, a read-only file (no write
 // permission for its owner), a name that is not there.
 bool deleteFile(const std::string& path);
+
+// One run of deletions, as deleteFile does them, that keeps the folder it
+// walked to last: deleting many files of one folder walks there once. Hold
+// one only for a run that nothing else interrupts.
+class FileDeleter {
+public:
+    FileDeleter();
+    ~FileDeleter();
+    FileDeleter(const FileDeleter&) = delete;
+    FileDeleter& operator=(const FileDeleter&) = delete;
+
+    bool deleteFile(const std::string& path);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace platform

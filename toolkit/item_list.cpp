@@ -1,6 +1,7 @@
 #include "toolkit/item_list.h"
 
 #include <QItemSelectionModel>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,21 +27,39 @@ void ItemList::setChecked(int row, bool v)
 {
     if (!checkable_ || !valid(row) || ticks_[static_cast<size_t>(row)] == v) return;
     ticks_[static_cast<size_t>(row)] = v;
+    if (row >= shown_) return;  // the view reads it when it learns of the row
     const QModelIndex i = index(row);
     emit dataChanged(i, i, {Qt::CheckStateRole});
 }
 
+// Rows added at the end reach the view together, once the program lets the
+// event loop run: a scan or a deletion adds thousands between two rounds.
 void ItemList::append(const std::string& text)
 {
-    insert(count(), text);
+    texts_.push_back(text);
+    ticks_.push_back(false);
+    if (announcing_) return;
+    announcing_ = true;
+    QTimer::singleShot(0, this, [this] { announce(); });
+}
+
+void ItemList::announce()
+{
+    announcing_ = false;
+    if (shown_ >= count()) return;
+    beginInsertRows({}, shown_, count() - 1);
+    shown_ = count();
+    endInsertRows();
 }
 
 void ItemList::insert(int row, const std::string& text)
 {
+    announce();
     row = std::clamp(row, 0, count());
     beginInsertRows({}, row, row);
     texts_.insert(texts_.begin() + row, text);
     ticks_.insert(ticks_.begin() + row, false);
+    shown_ = count();
     endInsertRows();
 }
 
@@ -51,6 +70,7 @@ void ItemList::remove(int row)
 
 void ItemList::removeRows(std::vector<int> rows)
 {
+    announce();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return !valid(r); }), rows.end());
@@ -59,12 +79,14 @@ void ItemList::removeRows(std::vector<int> rows)
         // One run: the view keeps its current row and scroll position itself.
         beginRemoveRows({}, rows.front(), rows.back());
         compact(rows);
+        shown_ = count();
         endRemoveRows();
         return;
     }
     // Scattered rows, told one by one, would cost the view a pass each.
     beginResetModel();
     compact(rows);
+    shown_ = count();
     endResetModel();
 }
 
@@ -91,12 +113,13 @@ void ItemList::clear()
     beginResetModel();
     std::vector<std::string>().swap(texts_);
     std::vector<bool>().swap(ticks_);
+    shown_ = 0;
     endResetModel();
 }
 
 int ItemList::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : shown_;
 }
 
 QVariant ItemList::data(const QModelIndex& index, int role) const
@@ -147,6 +170,7 @@ int ItemListView::currentRow() const
 
 void ItemListView::setCurrentRow(int row)
 {
+    items_->announce();
     setCurrentIndex(items_->index(row));
 }
 

@@ -30,6 +30,9 @@ public:
     // ignored. One linear pass, whatever their number.
     void removeRows(std::vector<int> rows);
     void clear();
+    // Tells the view of rows added since it last heard; they reach it on
+    // the next round of events otherwise.
+    void announce();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -43,6 +46,8 @@ private:
     bool checkable_;
     std::vector<std::string> texts_;
     std::vector<bool> ticks_;
+    int shown_ = 0;  // rows the view knows of: all but the latest additions
+    bool announcing_ = false;
 };
 
 // A list box: the view over its ItemList. "Selected" fires when the current

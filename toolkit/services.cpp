@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/sound.h"
 #include "toolkit/internal.h"
@@ -167,8 +167,12 @@ int mouseY()
 DateTime now()
 {
     if (clockOverride) return *clockOverride;
-    const QDateTime t = QDateTime::currentDateTime();
-    return {t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), t.time().second()};
+    // localtime_r reads the zone once; asking Qt re-reads it from disk on every
+    // call, which a log line per deleted file cannot afford.
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 void setScreenSizeOverride(std::optional<std::pair<int, int>> size) { screenOverride = size; }

@@ -118,6 +118,30 @@ TEST_F(DeleteTest, NeverLeavesTheDriveThroughLinksOrDots)
     EXPECT_TRUE(exists(root + "/sub"));
 }
 
+TEST_F(DeleteTest, ARunOfDeletionsRefusesWhatASingleOneRefuses)
+{
+    FileDeleter run;
+    for (const char* name : {"a.tmp", "b.tmp", "ro.tmp"}) make(root + "/sub/" + name);
+    ASSERT_EQ(chmod((root + "/sub/ro.tmp").c_str(), 0444), 0);
+    make(root + "/c.tmp");
+    fs::create_directories(root + "/sub/dir.tmp");
+    EXPECT_TRUE(run.deleteFile("C:\\sub\\a.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\ro.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\dir.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\a.tmp")) << "already gone";
+    EXPECT_TRUE(run.deleteFile("C:\\c.tmp"));
+    EXPECT_TRUE(run.deleteFile("C:\\sub\\b.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\nofolder\\x.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\..\\..\\outside\\keep.tmp"));
+    EXPECT_TRUE(exists(root + "/sub/ro.tmp"));
+    EXPECT_TRUE(exists(outside + "/keep.tmp"));
+    // A folder swapped for a link since the run last walked elsewhere.
+    fs::remove_all(root + "/sub");
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/sub").c_str()), 0);
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\keep.tmp"));
+    EXPECT_TRUE(exists(outside + "/keep.tmp"));
+}
+
 TEST_F(DeleteTest, WalksPathsLongerThanThePlatformLimit)
 {
     int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);

@@ -2,6 +2,7 @@
 // current entry across removals, and a tick set through the view.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -79,10 +80,20 @@ TEST_F(ItemListTest, TextsAreKeptByteForByteAndAPlainListHasNoTicks)
 TEST_F(ItemListTest, ATickTheViewSetsIsTheProgramsTick)
 {
     list().addItem("a");
+    list().addItem("b");
     QAbstractItemView* widget = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* v = top->findChild<QAbstractItemView*>(QStringLiteral("勾选"))) widget = v;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        // Windows of earlier tests may await their deletion still.
+        auto* w = top->property("tkWindow").value<void*>();
+        if (w != window) continue;
+        widget = top->findChild<QAbstractItemView*>(QStringLiteral("勾选"));
+    }
     ASSERT_NE(widget, nullptr);
+    // Additions reach the view together, on the next round of events.
+    EXPECT_EQ(list().count(), 2);
+    EXPECT_EQ(widget->model()->rowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget->model()->rowCount(), 2);
     const QModelIndex first = widget->model()->index(0, 0);
     EXPECT_EQ(widget->model()->data(first, Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_TRUE(widget->model()->flags(first) & Qt::ItemIsUserCheckable);
