@@ -76,7 +76,7 @@ void ItemList::removeRows(std::vector<int> rows)
     rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return !valid(r); }), rows.end());
     if (rows.empty()) return;
     if (rows.back() - rows.front() + 1 == static_cast<int>(rows.size())) {
-        // One run: the view keeps its current row and scroll position itself.
+        // One run: the view is told exactly which rows went.
         beginRemoveRows({}, rows.front(), rows.back());
         compact(rows);
         shown_ = count();
