@@ -49,6 +49,20 @@ bool offeredScanForEmptyList(tk::Window& main)
     return true;
 }
 
+// One text per second: a click logs thousands of lines within one.
+const std::string& stampOf(const tk::DateTime& t)
+{
+    static tk::DateTime last{};
+    static std::string text;
+    const bool same = t.second == last.second && t.minute == last.minute && t.hour == last.hour &&
+                      t.day == last.day && t.month == last.month && t.year == last.year;
+    if (!same || text.empty()) {
+        text = logTimestamp(t);
+        last = t;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string logTimestamp(const tk::DateTime& t)
@@ -62,7 +76,8 @@ std::string logTimestamp(const tk::DateTime& t)
 void writeLogLine(tk::Window& main, const std::string& fileText, const std::string& outcome, int skip)
 {
     if (skip == 1) return;
-    std::string line = logTimestamp(tk::now()) + "删除" + fileText + outcome;
+    std::string line = stampOf(tk::now());
+    line.append("删除").append(fileText).append(outcome);
     state().lastLogLine = line;
     main.control("列表框1").addItem(line);
 }

@@ -168,11 +168,17 @@ DateTime now()
 {
     if (clockOverride) return *clockOverride;
     // localtime_r reads the zone once; asking Qt re-reads it from disk on every
-    // call, which a log line per deleted file cannot afford.
+    // call, which a log line per deleted file cannot afford. Within one second
+    // the answer is the last one.
+    static std::time_t lastSecond = -1;
+    static DateTime last{};
     const std::time_t t = std::time(nullptr);
+    if (t == lastSecond) return last;
     std::tm local{};
     localtime_r(&t, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    last = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    lastSecond = t;
+    return last;
 }
 
 void setScreenSizeOverride(std::optional<std::pair<int, int>> size) { screenOverride = size; }
