@@ -1,6 +1,7 @@
 #include "cleaner/scan.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "cleaner/state.h"
 #include "platform/files.h"
@@ -108,12 +109,17 @@ void stopScan(tk::Window& main)
     showTotalSize(main);
 }
 
+// A file that matched two patterns is listed twice but counted once.
 void showTotalSize(tk::Window& main)
 {
     std::int64_t total = 0;
     tk::Control& list = results(main);
     const int n = list.count();
-    for (int i = 0; i < n; ++i) total += platform::fileSize(list.itemText(i));
+    std::unordered_set<std::string> counted;
+    for (int i = 0; i < n; ++i) {
+        std::string path = list.itemText(i);
+        if (counted.insert(path).second) total += platform::fileSize(path);
+    }
     status(main).setCaption(totalLine(total));
 }
 

@@ -1,6 +1,8 @@
 #include "cleaner/shell.h"
 
+#include "cleaner/deletion.h"
 #include "cleaner/forms.h"
+#include "cleaner/log_page.h"
 #include "cleaner/properties.h"
 #include "cleaner/scan.h"
 #include "cleaner/state.h"
@@ -53,6 +55,8 @@ void bindMainWindow(tk::Window& main)
     main.control("按钮5").onClicked([&main] { openAbout(main); });
     bindScan(main);
     bindProperties(main);
+    bindDeletion(main);
+    bindLogPage(main);
 }
 
 void exitRoutine()

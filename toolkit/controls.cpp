@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "toolkit/internal.h"
+#include "toolkit/item_list.h"
 
 namespace tk {
 
@@ -92,19 +93,10 @@ QSlider:focus { outline: none; }
 
 constexpr int kBarTextMargin = 3;
 
+// The directory box's folder list.
 QListWidget* listOf(const Control::Impl& c) { return qobject_cast<QListWidget*>(c.widget); }
-// Item texts are byte texts: file names need not be valid UTF-8. The item
-// shows a readable decoding and keeps the exact bytes for the program.
-QListWidgetItem* makeItem(const Control::Impl& c, const std::string& text)
-{
-    auto* item = new QListWidgetItem(qs(text));
-    item->setData(Qt::UserRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-    if (c.form.kind == Kind::CheckedListBox) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-    return item;
-}
+// List boxes and checked list boxes.
+detail::ItemListView* itemsOf(const Control::Impl& c) { return dynamic_cast<detail::ItemListView*>(c.widget.data()); }
 
 }  // namespace
 
@@ -230,12 +222,9 @@ void buildControls(Window& window, Window::Impl& wimpl)
             break;
         case Kind::ListBox:
         case Kind::CheckedListBox: {
-            auto* list = new QListWidget(parent);
-            list->setUniformItemSizes(true);
-            for (const auto& text : form.items) list->addItem(makeItem(*c, text));
-            QObject::connect(list, &QListWidget::currentRowChanged, list, [c](int row) {
-                if (row >= 0 && c->itemSelected) c->itemSelected();
-            });
+            auto* list = new detail::ItemListView(form.kind == Kind::CheckedListBox, parent);
+            for (const auto& text : form.items) list->items().append(text);
+            list->selected = [c] { if (c->itemSelected) c->itemSelected(); };
             w = list;
             break;
         }
@@ -466,6 +455,7 @@ void Control::setInterval(int ms)
 
 int Control::count() const
 {
+    if (auto* v = itemsOf(*d_)) return v->items().count();
     if (auto* l = listOf(*d_)) return l->count();
     if (auto* t = dynamic_cast<detail::TabControl*>(d_->widget.data())) return t->count();
     if (d_->menu) return static_cast<int>(d_->actions.size());
@@ -474,11 +464,10 @@ int Control::count() const
 
 std::string Control::itemText(int index) const
 {
+    if (auto* v = itemsOf(*d_)) return v->items().text(index);
     if (auto* l = listOf(*d_)) {
         auto* item = l->item(index);
-        if (!item) return {};
-        const QVariant bytes = item->data(Qt::UserRole);
-        return bytes.isValid() ? bytes.toByteArray().toStdString() : ss(item->text());
+        return item ? ss(item->text()) : std::string();
     }
     if (d_->menu && index >= 0 && index < count()) return ss(d_->actions[static_cast<size_t>(index)]->text());
     if (auto* t = dynamic_cast<detail::TabControl*>(d_->widget.data())) return ss(t->bar()->tabText(index));
@@ -487,38 +476,40 @@ std::string Control::itemText(int index) const
 
 void Control::addItem(const std::string& text)
 {
-    if (auto* l = listOf(*d_)) l->addItem(makeItem(*d_, text));
+    if (auto* v = itemsOf(*d_)) v->items().append(text);
 }
 
 void Control::insertItem(int index, const std::string& text)
 {
-    if (auto* l = listOf(*d_)) l->insertItem(std::clamp(index, 0, l->count()), makeItem(*d_, text));
+    if (auto* v = itemsOf(*d_)) v->items().insert(index, text);
 }
 
 void Control::removeItem(int index)
 {
-    if (auto* l = listOf(*d_)) delete l->takeItem(index);
+    if (auto* v = itemsOf(*d_)) v->removeRows({index});
+}
+
+void Control::removeItems(const std::vector<int>& indices)
+{
+    if (auto* v = itemsOf(*d_)) v->removeRows(indices);
 }
 
 void Control::clear()
 {
-    if (auto* l = listOf(*d_)) l->clear();
+    if (auto* v = itemsOf(*d_)) v->clearItems();
 }
 
 bool Control::itemChecked(int index) const
 {
-    if (auto* l = listOf(*d_)) {
-        auto* item = l->item(index);
-        return item && item->checkState() == Qt::Checked;
-    }
+    if (auto* v = itemsOf(*d_)) return v->items().checked(index);
     if (d_->menu && index >= 0 && index < count()) return d_->actions[static_cast<size_t>(index)]->isChecked();
     return false;
 }
 
 void Control::setItemChecked(int index, bool v)
 {
-    if (auto* l = listOf(*d_)) {
-        if (auto* item = l->item(index)) item->setCheckState(v ? Qt::Checked : Qt::Unchecked);
+    if (auto* list = itemsOf(*d_)) {
+        list->items().setChecked(index, v);
         return;
     }
     if (d_->menu && index >= 0 && index < count()) {
@@ -531,6 +522,7 @@ void Control::setItemChecked(int index, bool v)
 
 int Control::selection() const
 {
+    if (auto* v = itemsOf(*d_)) return v->currentRow();
     if (auto* l = listOf(*d_)) return l->currentRow();
     if (auto* t = dynamic_cast<detail::TabControl*>(d_->widget.data())) return t->current();
     return -1;
@@ -538,7 +530,8 @@ int Control::selection() const
 
 void Control::setSelection(int index)
 {
-    if (auto* l = listOf(*d_)) l->setCurrentRow(index);
+    if (auto* v = itemsOf(*d_)) v->setCurrentRow(index);
+    else if (auto* l = listOf(*d_)) l->setCurrentRow(index);
     else if (auto* t = dynamic_cast<detail::TabControl*>(d_->widget.data())) t->setCurrent(index);
 }
 

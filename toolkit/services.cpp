@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/files.h"
 #include "platform/sound.h"
@@ -107,8 +107,18 @@ int mouseY()
 DateTime now()
 {
     if (clockOverride) return *clockOverride;
-    const QDateTime t = QDateTime::currentDateTime();
-    return {t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), t.time().second()};
+    // localtime_r reads the zone once; asking Qt re-reads it from disk on every
+    // call, which a log line per deleted file cannot afford. Within one second
+    // the answer is the last one.
+    static std::time_t lastSecond = -1;
+    static DateTime last{};
+    const std::time_t t = std::time(nullptr);
+    if (t == lastSecond) return last;
+    std::tm local{};
+    localtime_r(&t, &local);
+    last = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    lastSecond = t;
+    return last;
 }
 
 Rect screenAvailableArea()

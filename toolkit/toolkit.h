@@ -65,6 +65,9 @@ public:
     void addItem(const std::string& text);
     void insertItem(int index, const std::string& text);
     void removeItem(int index);
+    // Several items in one change, by their positions before it: linear
+    // where removing them one by one would be quadratic.
+    void removeItems(const std::vector<int>& indices);
     void clear();
     bool itemChecked(int index) const;
     void setItemChecked(int index, bool v);

@@ -1,0 +1,135 @@
+#include "cleaner/deletion.h"
+
+#include <cstdio>
+#include <unordered_set>
+#include <vector>
+
+#include "cleaner/scan.h"
+#include "cleaner/state.h"
+#include "platform/delete.h"
+
+namespace brenvik {
+
+namespace {
+
+constexpr int kPasses = 10;
+
+tk::Control& results(tk::Window& w) { return w.control("选择列表框2"); }
+
+// The files one click has deleted. Only a failure asks whether its file went
+// earlier in the click, so the index is built at the first question.
+class DeletedFiles {
+public:
+    void add(std::string path)
+    {
+        if (indexed_) index_.insert(path);
+        paths_.push_back(std::move(path));
+    }
+    bool contains(const std::string& path)
+    {
+        if (!indexed_) {
+            index_.insert(paths_.begin(), paths_.end());
+            indexed_ = true;
+        }
+        return index_.contains(path);
+    }
+
+private:
+    std::vector<std::string> paths_;
+    std::unordered_set<std::string> index_;
+    bool indexed_ = false;
+};
+
+// Both delete buttons start here: an empty list offers a scan instead.
+// True when the click ends because the list was empty.
+bool offeredScanForEmptyList(tk::Window& main)
+{
+    if (results(main).count() != 0) return false;
+    if (tk::messageBox("删除项目为空！是否现在进行扫描？", tk::MbInfoOkCancel, "中断") == tk::IDOK) startScan(main);
+    return true;
+}
+
+// One text per second: a click logs thousands of lines within one.
+const std::string& stampOf(const tk::DateTime& t)
+{
+    static tk::DateTime last{};
+    static std::string text;
+    const bool same = t.second == last.second && t.minute == last.minute && t.hour == last.hour &&
+                      t.day == last.day && t.month == last.month && t.year == last.year;
+    if (!same || text.empty()) {
+        text = logTimestamp(t);
+        last = t;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string logTimestamp(const tk::DateTime& t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+void writeLogLine(tk::Window& main, const std::string& fileText, const std::string& outcome, int skip)
+{
+    if (skip == 1) return;
+    std::string line = stampOf(tk::now());
+    line.append("删除").append(fileText).append(outcome);
+    state().lastLogLine = line;
+    main.control("列表框1").addItem(line);
+}
+
+// Each pass walks the list once and removes what it deleted in one change at
+// its end, so every ticked entry is looked at in the first pass (none slips
+// past by moving up) and a pass costs time in proportion to the list.
+void deleteTicked(tk::Window& main)
+{
+    if (offeredScanForEmptyList(main)) return;
+    tk::Control& list = results(main);
+    int firstPass = 0;
+    platform::FileDeleter deleter;
+    DeletedFiles deletedNow;  // a file listed twice goes with its first entry
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const int n = list.count();
+        std::vector<int> gone;
+        for (int j = 0; j < n; ++j) {
+            if (!list.itemChecked(j)) continue;
+            std::string path = list.itemText(j);
+            if (deleter.deleteFile(path)) {
+                writeLogLine(main, path, "...成功!", firstPass);
+                gone.push_back(j);
+                deletedNow.add(std::move(path));
+            } else if (deletedNow.contains(path)) {
+                gone.push_back(j);
+            } else {
+                main.control("显框").setCaption("删除文件" + path + "失败!");
+                writeLogLine(main, path, "...失败!", firstPass);
+            }
+        }
+        list.removeItems(gone);
+        firstPass = 1;
+    }
+}
+
+void deleteAll(tk::Window& main)
+{
+    if (offeredScanForEmptyList(main)) return;
+    if (tk::messageBox("您确认将要删除所有项目吗？", tk::MbWarningOkCancel, "警告") != tk::IDOK) return;
+    tk::Control& list = results(main);
+    const int n = list.count();
+    platform::FileDeleter deleter;
+    for (int i = 0; i < n; ++i) deleter.deleteFile(list.itemText(i));
+    list.clear();
+    writeLogLine(main, "删除所有垃圾文件", "...未知", 0);
+}
+
+void bindDeletion(tk::Window& main)
+{
+    main.control("按钮3").onClicked([&main] { deleteTicked(main); });
+    main.control("按钮10").onClicked([&main] { deleteAll(main); });
+}
+
+}  // namespace brenvik

@@ -1,0 +1,24 @@
+// Deleting the ticked entries or every entry of the results list, and the
+// log of what was deleted.
+#pragma once
+
+#include <string>
+
+#include "toolkit/toolkit.h"
+
+namespace brenvik {
+
+// Delete button: every ticked entry is tried once and its outcome logged;
+// entries that failed are tried again in nine more passes without new lines.
+void deleteTicked(tk::Window& main);
+// Delete-all button: after the warning, every entry's file, then one line.
+void deleteAll(tk::Window& main);
+
+// Appends "<date and time>删除<file><outcome>" to the log, unless `skip` is 1.
+void writeLogLine(tk::Window& main, const std::string& fileText, const std::string& outcome, int skip);
+// "2026-12-13 22:05:09".
+std::string logTimestamp(const tk::DateTime& t);
+
+void bindDeletion(tk::Window& main);
+
+}  // namespace brenvik

@@ -1,0 +1,22 @@
+// The log page's buttons (save, clear) and the results list's tick inversion.
+#pragma once
+
+#include <string>
+
+#include "platform/text_file.h"
+#include "toolkit/toolkit.h"
+
+namespace brenvik {
+
+// Asks for a file and writes the log to it as GBK text, CR LF after every
+// line; a failed write is shown, the old file left as it was.
+void saveLog(tk::Window& main);
+void clearLog(tk::Window& main);
+void invertTicks(tk::Window& main);
+
+// The text of the "保存失败" box.
+std::string saveFailureText(const std::string& path, const platform::WriteResult& result);
+
+void bindLogPage(tk::Window& main);
+
+}  // namespace brenvik

@@ -1,0 +1,38 @@
+// Writing whole files, and text in the GBK code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// UTF-8 text to GBK bytes. A character GBK lacks is written in its GB18030
+// form; bytes that are not UTF-8 (a file name's, say) are kept unchanged.
+std::string toGbk(std::string_view utf8);
+
+enum class WriteError {
+    None,
+    NoAccess,        // the folder or the existing file may not be written
+    DiskFull,        // no space left, or over quota or the file size limit
+    NoFolder,        // the folder does not exist
+    NotAFile,        // the name is a folder, or names no file
+    ReadOnlyVolume,  // the file system is mounted read-only
+    Other,
+};
+
+struct WriteResult {
+    WriteError error = WriteError::None;
+    std::string detail;  // the system's own words, for anything else
+    bool ok() const { return error == WriteError::None; }
+};
+
+// Replaces the file at `path` (drive form or native) with `bytes`, or leaves
+// it as it was: the bytes go to a new file in the same folder, are flushed to
+// the disk, and only then take the name. A file that exists but may not be
+// written is left alone.
+WriteResult writeFileReplacing(const std::string& path, std::string_view bytes);
+
+// writeFileReplacing(path, toGbk(text)).
+WriteResult writeGbkTextFile(const std::string& path, std::string_view text);
+
+}  // namespace platform

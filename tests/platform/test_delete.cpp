@@ -1,0 +1,170 @@
+// Deleting files through the drive map, on real files, links and folders in a
+// temporary tree, with a file outside the tree that must survive everything.
+#include "platform/delete.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+class DeleteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/zelko-delete-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        base = tmpl;
+        root = base + "/drive";
+        outside = base + "/outside";
+        fs::create_directories(root + "/sub");
+        fs::create_directories(outside);
+        make(outside + "/keep.tmp");
+        setenv("ZELKO_DRIVE_C", root.c_str(), 1);
+        resetDriveMap();
+    }
+    void TearDown() override
+    {
+        unsetenv("ZELKO_DRIVE_C");
+        resetDriveMap();
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+    static void make(const std::string& path, const std::string& content = "x")
+    {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    static bool exists(const std::string& path)
+    {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0;
+    }
+
+    std::string base, root, outside;
+};
+
+TEST_F(DeleteTest, DeletesPlainFilesWhateverTheirNames)
+{
+    const std::string names[] = {"a.tmp", "new\nline.tmp", "quo\"te 'x'.tmp", "bad\xff\xfe.tmp", "中文.tmp"};
+    for (const auto& name : names) {
+        make(root + "/sub/" + name);
+        EXPECT_TRUE(deleteFile("C:\\sub\\" + name)) << name;
+        EXPECT_FALSE(exists(root + "/sub/" + name)) << name;
+    }
+    // Native absolute paths work as well, and lower-case letters.
+    make(root + "/b.tmp");
+    EXPECT_TRUE(deleteFile(root + "/b.tmp"));
+    make(root + "/c.tmp");
+    EXPECT_TRUE(deleteFile("c:/c.tmp"));
+}
+
+TEST_F(DeleteTest, RefusesWhatIsNotAWritableFileOfTheDrive)
+{
+    make(root + "/ro.tmp");
+    ASSERT_EQ(chmod((root + "/ro.tmp").c_str(), 0444), 0);
+    fs::create_directories(root + "/dir.tmp");
+    make(root + "/sub/was.tmp");
+    make(root + "/dots.tmp");
+    const std::string dotted = root + "/sub/../dots.tmp";
+    struct Case {
+        const char* entry;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"C:\\ro.tmp", "read-only"},
+        {"C:\\dir.tmp", "a directory"},
+        {"C:\\gone.tmp", "vanished"},
+        {"C:\\nofolder\\x.tmp", "missing folder"},
+        {"C:\\sub\\", "names a folder"},
+        {"C:", "the drive itself"},
+        {"", "empty"},
+        {"relative/x.tmp", "relative"},
+        {"Q:\\x.tmp", "unmapped letter"},
+        {dotted.c_str(), "dots in a native path"},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(deleteFile(c.entry)) << c.why;
+    EXPECT_TRUE(exists(root + "/ro.tmp"));
+    EXPECT_TRUE(exists(root + "/dir.tmp"));
+    EXPECT_TRUE(exists(root + "/sub/was.tmp"));
+    EXPECT_TRUE(exists(root + "/dots.tmp"));
+}
+
+TEST_F(DeleteTest, NeverLeavesTheDriveThroughLinksOrDots)
+{
+    // A folder swapped for a link to outside the drive.
+    fs::remove_all(root + "/sub");
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/sub").c_str()), 0);
+    EXPECT_FALSE(deleteFile("C:\\sub\\keep.tmp"));
+    // Dots stop at the drive's root: this names root/outside/keep.tmp, which is not there.
+    EXPECT_FALSE(deleteFile("C:\\..\\outside\\keep.tmp"));
+    EXPECT_FALSE(deleteFile("C:\\sub\\..\\..\\outside\\keep.tmp"));
+    // A link as the last name goes itself; its target stays.
+    ASSERT_EQ(symlink((outside + "/keep.tmp").c_str(), (root + "/link.tmp").c_str()), 0);
+    EXPECT_TRUE(deleteFile("C:\\link.tmp"));
+    EXPECT_FALSE(exists(root + "/link.tmp"));
+    EXPECT_TRUE(exists(outside + "/keep.tmp"));
+    EXPECT_TRUE(exists(root + "/sub"));
+}
+
+TEST_F(DeleteTest, ARunOfDeletionsRefusesWhatASingleOneRefuses)
+{
+    FileDeleter run;
+    for (const char* name : {"a.tmp", "b.tmp", "ro.tmp"}) make(root + "/sub/" + name);
+    ASSERT_EQ(chmod((root + "/sub/ro.tmp").c_str(), 0444), 0);
+    make(root + "/c.tmp");
+    fs::create_directories(root + "/sub/dir.tmp");
+    EXPECT_TRUE(run.deleteFile("C:\\sub\\a.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\ro.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\dir.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\a.tmp")) << "already gone";
+    EXPECT_TRUE(run.deleteFile("C:\\c.tmp"));
+    EXPECT_TRUE(run.deleteFile("C:\\sub\\b.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\nofolder\\x.tmp"));
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\..\\..\\outside\\keep.tmp"));
+    EXPECT_TRUE(exists(root + "/sub/ro.tmp"));
+    EXPECT_TRUE(exists(outside + "/keep.tmp"));
+    // A folder swapped for a link since the run last walked elsewhere.
+    fs::remove_all(root + "/sub");
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/sub").c_str()), 0);
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\keep.tmp"));
+    EXPECT_TRUE(exists(outside + "/keep.tmp"));
+}
+
+TEST_F(DeleteTest, WalksPathsLongerThanThePlatformLimit)
+{
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string name(40, 'd');
+    std::string entry = "C:";
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        entry += "\\" + name;
+    }
+    const int f = openat(fd, "deep.tmp", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(f, 0);
+    close(f);
+    ASSERT_GT(entry.size(), 4096u);
+    EXPECT_TRUE(deleteFile(entry + "\\deep.tmp"));
+    EXPECT_EQ(faccessat(fd, "deep.tmp", F_OK, 0), -1);
+    close(fd);
+    // rm walks what a path cannot reach; fs::remove_all may not.
+    EXPECT_EQ(std::system(("rm -rf '" + root + "/" + name + "'").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace platform

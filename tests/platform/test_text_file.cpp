@@ -1,0 +1,166 @@
+// GBK text and whole-file replacement on real files; the full-disk case on a
+// small tmpfs when the tests may mount one, and on the file size limit always.
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+TEST(Gbk, EncodesWhatGbkHasAndGb18030TheRestKeepingStrayBytes)
+{
+    struct Case {
+        std::string utf8;
+        std::string gbk;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"", "", "nothing"},
+        {"C:\\a.tmp\r\n", "C:\\a.tmp\r\n", "ASCII as it is"},
+        {"删除", "\xC9\xBE\xB3\xFD", "two GBK characters"},
+        {"...成功!", "...\xB3\xC9\xB9\xA6!", "outcome text"},
+        {"\xC7\xB9", "\xA8\xBF", "U+01F9, which GBK lacks: its GB18030 pair"},
+        {"a\xF0\x9F\x98\x80" "b", "a\x94\x39\xFC\x36" "b", "an emoji: four GB18030 bytes"},
+        {"bad\xFF\xFE.tmp", "bad\xFF\xFE.tmp", "bytes that are not UTF-8, unchanged"},
+        {"\xE5\x88", "\xE5\x88", "a sequence cut short, unchanged"},
+        {"\xC0\xAF", "\xC0\xAF", "an overlong form, unchanged"},
+        {"\xED\xA0\x80", "\xED\xA0\x80", "a surrogate, unchanged"},
+        {"删\xFF除", "\xC9\xBE\xFF\xB3\xFD", "a stray byte between characters"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(toGbk(c.utf8), c.gbk) << c.what;
+    // Long texts cross the converter's buffer.
+    std::string many, expected;
+    for (int i = 0; i < 5000; ++i) {
+        many += "删除\xF0\x9F\x98\x80";
+        expected += "\xC9\xBE\xB3\xFD\x94\x39\xFC\x36";
+    }
+    EXPECT_EQ(toGbk(many), expected);
+}
+
+class WriteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/zelko-write-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        if (mounted) umount2(dir.c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static std::string read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Nothing but the named files: no temporary file left behind.
+    std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {})); }
+
+    std::string dir;
+    bool mounted = false;
+};
+
+TEST_F(WriteTest, WritesAndReplacesWholeFiles)
+{
+    const std::string path = dir + "/log.txt";
+    ASSERT_TRUE(writeFileReplacing(path, "first\r\nlonger content\r\n").ok());
+    EXPECT_EQ(read(path), "first\r\nlonger content\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(writeGbkTextFile(path, "删除\r\n").ok());
+    EXPECT_EQ(read(path), "\xC9\xBE\xB3\xFD\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+    ASSERT_TRUE(writeFileReplacing(path, "").ok());
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(WriteTest, FailuresSayWhyAndLeaveTheOldFile)
+{
+    const std::string path = dir + "/log.txt";
+    ASSERT_TRUE(writeFileReplacing(path, "old").ok());
+    fs::create_directories(dir + "/folder");
+    struct Case {
+        std::string path;
+        WriteError error;
+    };
+    const Case cases[] = {
+        {dir + "/missing/log.txt", WriteError::NoFolder},
+        {dir + "/log.txt/inner.txt", WriteError::NoFolder},
+        {dir + "/folder", WriteError::NotAFile},
+        {dir + "/folder/", WriteError::NotAFile},
+        {"Q:\\log.txt", WriteError::NoFolder},
+    };
+    for (const Case& c : cases) {
+        const WriteResult r = writeFileReplacing(c.path, "new");
+        EXPECT_EQ(r.error, c.error) << c.path;
+        EXPECT_FALSE(r.detail.empty()) << c.path;
+    }
+    EXPECT_EQ(read(path), "old");
+    EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(WriteTest, AFileOverTheSizeLimitIsNotHalfWritten)
+{
+    const std::string path = dir + "/log.txt";
+    ASSERT_TRUE(writeFileReplacing(path, "old").ok());
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const WriteResult r = writeFileReplacing(path, std::string(100000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_EQ(r.error, WriteError::DiskFull);
+    EXPECT_EQ(read(path), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(WriteTest, AFullDiskLeavesTheOldFile)
+{
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    mounted = true;
+    const std::string path = dir + "/log.txt";
+    ASSERT_TRUE(writeFileReplacing(path, "old").ok());
+    const WriteResult r = writeFileReplacing(path, std::string(1 << 20, 'x'));
+    EXPECT_EQ(r.error, WriteError::DiskFull);
+    EXPECT_EQ(read(path), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(WriteTest, AFileWeMayNotWriteIsLeftAlone)
+{
+    const std::string path = dir + "/log.txt";
+    ASSERT_TRUE(writeFileReplacing(path, "old").ok());
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    if (access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "privileged: permission bits do not stop us";
+    EXPECT_EQ(writeFileReplacing(path, "new").error, WriteError::NoAccess);
+    EXPECT_EQ(read(path), "old");
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    EXPECT_EQ(writeFileReplacing(dir + "/other.txt", "new").error, WriteError::NoAccess);
+    chmod(dir.c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace platform

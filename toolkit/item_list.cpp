@@ -1,0 +1,253 @@
+#include "toolkit/item_list.h"
+
+#include <QItemSelectionModel>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace tk::detail {
+
+namespace {
+const std::string kNoText;
+}
+
+ItemList::ItemList(bool checkable, QObject* parent) : QAbstractListModel(parent), checkable_(checkable) {}
+
+const std::string& ItemList::text(int row) const
+{
+    return valid(row) ? texts_[static_cast<size_t>(row)] : kNoText;
+}
+
+bool ItemList::checked(int row) const
+{
+    return valid(row) && ticks_[static_cast<size_t>(row)];
+}
+
+void ItemList::setChecked(int row, bool v)
+{
+    if (!checkable_ || !valid(row) || ticks_[static_cast<size_t>(row)] == v) return;
+    ticks_[static_cast<size_t>(row)] = v;
+    if (row >= shown_) return;  // the view reads it when it learns of the row
+    const QModelIndex i = index(row);
+    emit dataChanged(i, i, {Qt::CheckStateRole});
+}
+
+const std::string& ItemList::value(int row) const
+{
+    return valid(row) && hasValues_ ? values_[static_cast<size_t>(row)] : kNoText;
+}
+
+void ItemList::setValue(int row, const std::string& value)
+{
+    if (!valid(row)) return;
+    if (!hasValues_) {
+        if (value.empty()) return;
+        values_.resize(texts_.size());
+        hasValues_ = true;
+    }
+    values_[static_cast<size_t>(row)] = value;
+}
+
+// Rows added at the end reach the view together, once the program lets the
+// event loop run: a scan or a deletion adds thousands between two rounds.
+void ItemList::append(const std::string& text)
+{
+    texts_.push_back(text);
+    ticks_.push_back(false);
+    if (hasValues_) values_.emplace_back();
+    if (announcing_) return;
+    announcing_ = true;
+    QTimer::singleShot(0, this, [this] { announce(); });
+}
+
+void ItemList::announce()
+{
+    announcing_ = false;
+    if (shown_ >= count()) return;
+    beginInsertRows({}, shown_, count() - 1);
+    shown_ = count();
+    endInsertRows();
+}
+
+void ItemList::insert(int row, const std::string& text)
+{
+    announce();
+    row = std::clamp(row, 0, count());
+    beginInsertRows({}, row, row);
+    texts_.insert(texts_.begin() + row, text);
+    ticks_.insert(ticks_.begin() + row, false);
+    if (hasValues_) values_.emplace(values_.begin() + row);
+    shown_ = count();
+    endInsertRows();
+}
+
+void ItemList::insertMany(int row, const std::vector<std::string>& texts, const std::vector<std::string>& values)
+{
+    if (texts.empty()) return;
+    announce();
+    row = std::clamp(row, 0, count());
+    const auto n = static_cast<std::ptrdiff_t>(texts.size());
+    const bool anyValue = std::any_of(values.begin(), values.end(), [](const std::string& v) { return !v.empty(); });
+    if (anyValue && !hasValues_) {
+        values_.resize(texts_.size());
+        hasValues_ = true;
+    }
+    beginInsertRows({}, row, row + static_cast<int>(n) - 1);
+    texts_.insert(texts_.begin() + row, texts.begin(), texts.end());
+    ticks_.insert(ticks_.begin() + row, texts.size(), false);
+    if (hasValues_) {
+        values_.insert(values_.begin() + row, texts.size(), std::string());
+        for (size_t i = 0; i < texts.size() && i < values.size(); ++i) values_[static_cast<size_t>(row) + i] = values[i];
+    }
+    shown_ = count();
+    endInsertRows();
+}
+
+void ItemList::remove(int row)
+{
+    if (valid(row)) removeRows({row});
+}
+
+void ItemList::removeRows(std::vector<int> rows)
+{
+    announce();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return !valid(r); }), rows.end());
+    if (rows.empty()) return;
+    if (rows.back() - rows.front() + 1 == static_cast<int>(rows.size())) {
+        // One run: the view is told exactly which rows went.
+        beginRemoveRows({}, rows.front(), rows.back());
+        compact(rows);
+        shown_ = count();
+        endRemoveRows();
+        return;
+    }
+    // Scattered rows, told one by one, would cost the view a pass each.
+    beginResetModel();
+    compact(rows);
+    shown_ = count();
+    endResetModel();
+}
+
+// Keeps every row not in `sortedRows`, in order, in one pass.
+void ItemList::compact(const std::vector<int>& sortedRows)
+{
+    size_t out = static_cast<size_t>(sortedRows.front());
+    auto gone = sortedRows.begin();
+    for (size_t in = out; in < texts_.size(); ++in) {
+        if (gone != sortedRows.end() && static_cast<size_t>(*gone) == in) {
+            ++gone;
+            continue;
+        }
+        texts_[out] = std::move(texts_[in]);
+        ticks_[out] = ticks_[in];
+        if (hasValues_) values_[out] = std::move(values_[in]);
+        ++out;
+    }
+    texts_.resize(out);
+    ticks_.resize(out);
+    if (hasValues_) values_.resize(out);
+}
+
+void ItemList::clear()
+{
+    beginResetModel();
+    std::vector<std::string>().swap(texts_);
+    std::vector<bool>().swap(ticks_);
+    std::vector<std::string>().swap(values_);
+    hasValues_ = false;
+    shown_ = 0;
+    endResetModel();
+}
+
+int ItemList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : shown_;
+}
+
+QVariant ItemList::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !valid(index.row())) return {};
+    const auto row = static_cast<size_t>(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        // Names need not be UTF-8: show a readable decoding, keep the bytes.
+        return QString::fromUtf8(texts_[row].data(), static_cast<qsizetype>(texts_[row].size()));
+    case Qt::CheckStateRole:
+        if (checkable_) return ticks_[row] ? Qt::Checked : Qt::Unchecked;
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool ItemList::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!checkable_ || role != Qt::CheckStateRole || !index.isValid()) return false;
+    setChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags ItemList::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractListModel::flags(index);
+    if (checkable_ && index.isValid()) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+ItemListView::ItemListView(bool checkable, QWidget* parent) : QListView(parent), items_(new ItemList(checkable, this))
+{
+    setUniformItemSizes(true);
+    setModel(items_);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (!quiet_ && current.isValid() && selected) selected();
+    });
+}
+
+int ItemListView::currentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void ItemListView::setCurrentRow(int row)
+{
+    items_->announce();
+    setCurrentIndex(items_->index(row));
+}
+
+void ItemListView::removeRows(std::vector<int> rows)
+{
+    const int n = items_->count();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }), rows.end());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty()) return;
+    // Where a surviving row lands: its old row less the removed rows above it.
+    const auto landing = [&rows](int row) {
+        if (row < 0 || std::binary_search(rows.begin(), rows.end(), row)) return -1;
+        return row - static_cast<int>(std::lower_bound(rows.begin(), rows.end(), row) - rows.begin());
+    };
+    const int current = landing(currentRow());
+    const int firstShown = indexAt(QPoint(0, 0)).row();
+    const int top = firstShown < 0 ? -1
+        : firstShown - static_cast<int>(std::lower_bound(rows.begin(), rows.end(), firstShown) - rows.begin());
+    quiet_ = true;
+    items_->removeRows(rows);
+    if (current >= 0) selectionModel()->setCurrentIndex(items_->index(current), QItemSelectionModel::ClearAndSelect);
+    else selectionModel()->clear();
+    quiet_ = false;
+    if (top >= 0 && items_->count() > 0)
+        scrollTo(items_->index(std::min(top, items_->count() - 1)), QAbstractItemView::PositionAtTop);
+}
+
+void ItemListView::clearItems()
+{
+    quiet_ = true;
+    items_->clear();
+    quiet_ = false;
+}
+
+}  // namespace tk::detail

@@ -1,0 +1,83 @@
+// The items of a list box: one vector of byte texts and one of tick bits,
+// shown through a model so that a list of hundreds of thousands of entries
+// costs its texts and little more. Private to toolkit/.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <functional>
+
+#include <string>
+#include <vector>
+
+namespace tk::detail {
+
+class ItemList : public QAbstractListModel {
+public:
+    ItemList(bool checkable, QObject* parent);
+
+    int count() const { return static_cast<int>(texts_.size()); }
+    // The exact bytes the program gave; "" past the end.
+    const std::string& text(int row) const;
+    bool checked(int row) const;
+    void setChecked(int row, bool v);
+
+    // A value the program keeps beside an item's text (a full path, say);
+    // "" when none. Lists that never set one pay nothing for it.
+    const std::string& value(int row) const;
+    void setValue(int row, const std::string& value);
+
+    void append(const std::string& text);
+    void insert(int row, const std::string& text);
+    // Many rows at `row`, in the order given, told to the view at once.
+    void insertMany(int row, const std::vector<std::string>& texts, const std::vector<std::string>& values);
+    void remove(int row);
+    // Rows as they are before the call; out-of-range and repeated rows are
+    // ignored. One linear pass, whatever their number.
+    void removeRows(std::vector<int> rows);
+    void clear();
+    // Tells the view of rows added since it last heard; they reach it on
+    // the next round of events otherwise.
+    void announce();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    bool valid(int row) const { return row >= 0 && row < count(); }
+    void compact(const std::vector<int>& sortedRows);
+
+    bool checkable_;
+    std::vector<std::string> texts_;
+    std::vector<bool> ticks_;
+    std::vector<std::string> values_;  // one for every row once any is set
+    bool hasValues_ = false;
+    int shown_ = 0;  // rows the view knows of: all but the latest additions
+    bool announcing_ = false;
+};
+
+// A list box: the view over its ItemList. "Selected" fires when the current
+// row is chosen by the user or set by the program, never when removing rows
+// moves it.
+class ItemListView : public QListView {
+public:
+    ItemListView(bool checkable, QWidget* parent);
+
+    ItemList& items() const { return *items_; }
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // The current entry and the top visible entry stay where they survive.
+    void removeRows(std::vector<int> rows);
+    void clearItems();
+
+    std::function<void()> selected;
+
+private:
+    ItemList* items_;
+    bool quiet_ = false;
+};
+
+}  // namespace tk::detail
