@@ -30,6 +30,8 @@ protected:
         ASSERT_NE(main, nullptr);
         main->control("选择列表框2").addItem("C:\\TEMP\\~wrd0001.tmp");
         main->control("选择列表框2").addItem("C:\\TEMP\\setup.tmp");
+        // Rows added at the end reach the view with the next round of events.
+        tk::processPendingEvents();
         window = formWidget(brenvik::kMainWindow);
         ASSERT_NE(window, nullptr);
     }
