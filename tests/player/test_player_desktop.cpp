@@ -280,7 +280,13 @@ TEST_F(PlayerOnDesktop, MaximisingTheVideoWindowStartsTheWatch)
     ASSERT_TRUE(waitFor([&] { return isActive(kMainWindow); })) << "the panel did not take the focus";
     run("wmctrl -i -r " + hex(video->handle()) + " -b add,maximized_vert,maximized_horz");
     ASSERT_TRUE(waitFor([&] { return video->windowState() == tk::WindowState::Maximised; }));
-    run("xdotool mousemove 900 600 click 1");  // the window manager may have activated it already
+    // The window manager may activate it on the maximise, before or after its
+    // state says so; so give the focus back to the panel, stop any watch, and
+    // see that an activation finding it maximised starts the watch.
+    run("wmctrl -i -a " + hex(main->handle()));
+    ASSERT_TRUE(waitFor([&] { return isActive(kMainWindow); })) << "the panel did not take the focus back";
+    main->control("检测鼠标时钟").setInterval(0);
+    run("wmctrl -i -a " + hex(video->handle()));
     EXPECT_TRUE(waitFor([&] { return main->control("检测鼠标时钟").interval() == 200; }))
         << "maximised and active, yet no mouse watch";
 }
