@@ -14,6 +14,7 @@
 
 using namespace zelvora;
 using zelko::testing::pumpEvents;
+using zelko::testing::pumpUntil;
 
 namespace {
 
@@ -145,21 +146,18 @@ TEST_F(PlayerTest, ALostSoundServerDropsTheSliderAndRecovers)
     start();
     tk::Control& slider = main->control("滑块条2");
     mixer->value = 65535;
-    pumpEvents(160);
-    EXPECT_EQ(slider.position(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return slider.position() == 0; })) << slider.position();
 
     mixer->failReads = true;
     mixer->failWrites = true;
-    pumpEvents(160);
-    EXPECT_EQ(slider.position(), 32767) << "a failing read counts as 0";
+    EXPECT_TRUE(pumpUntil([&] { return slider.position() == 32767; })) << "a failing read counts as 0";
     slider.userSetPosition(100);  // ignored by the mixer, no crash
     EXPECT_EQ(mixer->value, 65535u);
 
     mixer->failReads = false;
     mixer->failWrites = false;
     mixer->value = 32768;
-    pumpEvents(160);
-    EXPECT_EQ(slider.position(), 16383);
+    EXPECT_TRUE(pumpUntil([&] { return slider.position() == 16383; })) << slider.position();
 }
 
 TEST_F(PlayerTest, AMixerWithoutSpeakersStartsQuietlyWithControlZero)

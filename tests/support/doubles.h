@@ -67,5 +67,8 @@ tk::Application& testApp();
 
 // Runs the event loop for `ms` milliseconds.
 void pumpEvents(int ms);
+// Runs the event loop until `done` holds or `ms` milliseconds have passed;
+// says whether it held.
+bool pumpUntil(const std::function<bool()>& done, int ms = 3000);
 
 }  // namespace zelko::testing
