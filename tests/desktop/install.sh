@@ -8,7 +8,12 @@ set -u
 build=$1
 root=$(mktemp -d /tmp/zelko-install-XXXXXX)
 pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$root"; }
+companions=()
+cleanup() {
+  for p in $pid "${companions[@]}"; do kill "$p" 2>/dev/null; done
+  [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  rm -rf "$root"
+}
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -70,4 +75,17 @@ if pactl info >/dev/null 2>&1; then
   [ -n "$playing" ] || fail "the installed player sent no sound to the server"
   echo "the moved install plays the clip"
 fi
+
+# The skin's cleaner strip starts the companion from the player's own folder.
+xdotool mousemove --window "$win" 8 60 click 1
+started=
+for _ in $(seq 1 100); do
+  for p in $(pgrep -x Brenvik); do
+    [ "$(readlink "/proc/$p/exe")" = "$moved/bin/Brenvik" ] && { started=1; companions+=("$p"); }
+  done
+  [ -n "$started" ] && break
+  sleep 0.1
+done
+[ -n "$started" ] || fail "the cleaner strip did not start the installed Brenvik"
+echo "the moved player starts its installed companion"
 kill -0 "$pid" 2>/dev/null || fail "the installed player died"
