@@ -1495,13 +1495,9 @@ void artLeave(QPainter& p)
     drawGlossy(p, strokeOf(shaft, 7, Qt::FlatCap).united(arrowHead({37.5, 25}, {1, 0}, 14, 17)), kLeaf, 1.1);
 }
 
-// The tray icon: a broom sweeping up a sparkle.
-QImage brenvikIcon()
+// A broom sweeping up a sparkle, in a 32-unit box.
+void drawBroom(QPainter& p)
 {
-    QImage img = canvas({32, 32}, QColor(12, 20, 34));
-    QPainter p(&img);
-    smooth(p);
-    p.fillRect(img.rect(), vertical(QRectF(0, 0, 32, 32), {{0, QColor(30, 46, 72)}, {1, QColor(8, 14, 26)}}));
     const QTransform broom = QTransform().translate(17, 13.5).rotate(38);
     drawGlossy(p, broom.map(roundedRect({-1.6, -15, 3.2, 15}, 1.6)), kWood, 0.8);
     const QPainterPath bristles = broom.map(polygon({{-3.6, 1.5}, {3.6, 1.5}, {7.5, 12.5}, {-7.5, 12.5}}));
@@ -1530,6 +1526,16 @@ QImage brenvikIcon()
     sparkle({7, 7}, 6);
     sparkle({26.5, 25}, 4.5);
     sparkle({28, 14.5}, 2.6);
+}
+
+// The tray icon.
+QImage brenvikIcon()
+{
+    QImage img = canvas({32, 32}, QColor(12, 20, 34));
+    QPainter p(&img);
+    smooth(p);
+    p.fillRect(img.rect(), vertical(QRectF(0, 0, 32, 32), {{0, QColor(30, 46, 72)}, {1, QColor(8, 14, 26)}}));
+    drawBroom(p);
     return img;
 }
 
@@ -1685,6 +1691,7 @@ bool makeBrenvik(const QString& root)
 }
 
 #include "nimbrel_art.inc"
+#include "app_icons.inc"
 
 }  // namespace
 
@@ -1699,5 +1706,6 @@ int main(int argc, char** argv)
     const bool zelvora = makeZelvora(out);
     const bool brenvik = makeBrenvik(out);
     const bool nimbrel = makeNimbrel(out);
-    return zelvora && brenvik && nimbrel ? 0 : 1;
+    const bool icons = makeAppIcons(out);
+    return zelvora && brenvik && nimbrel && icons ? 0 : 1;
 }

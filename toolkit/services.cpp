@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -188,8 +189,14 @@ std::string assetPath(const std::string& asset)
 {
     static const std::string root = [] {
         if (const char* env = std::getenv("ZELKO_ASSETS")) return std::string(env);
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
-        if (QCoreApplication::instance() && QFileInfo(beside).isDir()) return beside.toStdString();
+        // Beside the program in the build tree; under share/ once installed,
+        // wherever the install was moved to.
+        if (QCoreApplication::instance()) {
+            const QString bin = QCoreApplication::applicationDirPath();
+            for (const QString& folder : {bin + QStringLiteral("/assets"),
+                                          bin + QStringLiteral("/" ZELKO_INSTALLED_ASSET_DIR)})
+                if (QFileInfo(folder).isDir()) return QDir::cleanPath(folder).toStdString();
+        }
         return std::string(ZELKO_DEFAULT_ASSET_DIR);
     }();
     return root + "/" + asset;
