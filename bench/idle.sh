@@ -48,7 +48,13 @@ one_run() {  # prints "<ours %> <peer %> <server %> <server alone %> <ticking pe
   ZELKO_EMPTY_TICK_MS=100 ZELKO_TRACE_SHOWN=1 "$root/build/bench/bench_empty_window" 2>"$work/tick.log" &
   local tick=$!
   wait_shown "$work/ours.log" "$ours" && wait_shown "$work/peer.log" "$peer" && wait_shown "$work/tick.log" "$tick"
-  sleep 2  # start-up work settles
+  # Start-up work settles, and the start-up chime has played out: its
+  # stream is no part of idling.
+  for _ in $(seq 1 200); do
+    [ -z "$(pactl list short sink-inputs 2>/dev/null)" ] && break
+    sleep 0.1
+  done
+  sleep 2
   local o0 p0 t0 s0=0 o1 p1 t1 s1=0
   o0=$(cpu_ns "$ours"); p0=$(cpu_ns "$peer"); t0=$(cpu_ns "$tick")
   [ -n "${ZELKO_PULSE_PID:-}" ] && s0=$(cpu_ns "$ZELKO_PULSE_PID")
