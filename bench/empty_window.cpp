@@ -1,10 +1,13 @@
 // The start-up peer: the least a Qt Widgets program does to show one empty
-// window of the player's size.
+// window of the player's size. With ZELKO_EMPTY_TICK_MS set it also wakes
+// on a timer that does nothing: the least a program polling at that rate costs.
 #include <QApplication>
 #include <QDateTime>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 class Empty : public QWidget {
@@ -27,5 +30,7 @@ int main(int argc, char** argv)
     w.setWindowTitle(QStringLiteral("empty"));
     w.setGeometry(100, 100, 422, 120);
     w.show();
+    QTimer tick;
+    if (const char* ms = std::getenv("ZELKO_EMPTY_TICK_MS")) tick.start(std::atoi(ms));
     return app.exec();
 }

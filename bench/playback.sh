@@ -3,8 +3,11 @@
 # video (H.264 640x360 with AAC) to their end: Zelvora (started on the file,
 # as "Open with" does) against gst-play-1.0, in the same session. The player
 # is ended once it has closed the device at the end of the media.
+# RUNS (default 5) alternating pairs of runs; each pair gives a ratio, and the
+# median of those is printed with the lowest and highest beside it, since one
+# pair on a shared machine can land anywhere.
 set -euo pipefail
-runs=${RUNS:-1}
+runs=${RUNS:-5}
 root=$(pwd)
 work=$(mktemp -d /tmp/zelko-play-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -33,18 +36,20 @@ theirs() {
   awk '{printf "%.2f %d\n", $1 + $2, $3}' "$work/time.txt"
 }
 
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+spread() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {printf "%s to %s", a[1], a[NR]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "inf"}'; }
 
 for kind in mp3 mp4; do
-  oc=(); om=(); tc=(); tm=()
+  oc=(); om=(); tc=(); tm=(); cr=(); mr=()
   for _ in $(seq 1 "$runs"); do
-    read -r c m < <(ours "$work/clip.$kind"); oc+=("$c"); om+=("$m")
-    read -r c m < <(theirs "$work/clip.$kind"); tc+=("$c"); tm+=("$m")
+    read -r c1 m1 < <(ours "$work/clip.$kind"); oc+=("$c1"); om+=("$m1")
+    read -r c2 m2 < <(theirs "$work/clip.$kind"); tc+=("$c2"); tm+=("$m2")
+    cr+=("$(ratio "$c1" "$c2")"); mr+=("$(ratio "$m1" "$m2")")
   done
-  c1=$(median "${oc[@]}"); m1=$(median "${om[@]}"); c2=$(median "${tc[@]}"); m2=$(median "${tm[@]}")
-  cpu_ratio=$(awk -v a="$c1" -v b="$c2" 'BEGIN {printf "%.2f", a / b}')
-  mem_ratio=$(awk -v a="$m1" -v b="$m2" 'BEGIN {printf "%.2f", a / b}')
-  echo "$kind: CPU Zelvora ${c1} s, gst-play-1.0 ${c2} s (ratio $cpu_ratio); peak memory ${m1} kB vs ${m2} kB (ratio $mem_ratio)"
-  [ "$kind" = mp3 ] && mp3_ratio=$cpu_ratio
+  echo "$kind (medians of $runs alternating runs): CPU Zelvora $(median "${oc[@]}") s, gst-play-1.0 $(median "${tc[@]}") s," \
+    "ratio $(median "${cr[@]}") ($(spread "${cr[@]}")); peak memory $(median "${om[@]}") kB vs $(median "${tm[@]}") kB," \
+    "ratio $(median "${mr[@]}") ($(spread "${mr[@]}"))"
+  [ "$kind" = mp3 ] && mp3_ratio=$(median "${cr[@]}")
 done
 echo "ratio $mp3_ratio"

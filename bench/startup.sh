@@ -26,6 +26,7 @@ measure() {  # prints "<ms to shown> <rss kB>"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+spread() { sort -n | awk '{a[NR]=$1} END {printf "%s to %s", a[1], a[NR]}'; }
 
 ours_t=(); ours_m=(); peer_t=(); peer_m=()
 for i in $(seq 1 "$runs"); do
@@ -34,7 +35,9 @@ for i in $(seq 1 "$runs"); do
 done
 ot=$(printf '%s\n' "${ours_t[@]}" | median); om=$(printf '%s\n' "${ours_m[@]}" | median)
 pt=$(printf '%s\n' "${peer_t[@]}" | median); pm=$(printf '%s\n' "${peer_m[@]}" | median)
-echo "start to main window shown (median of $runs): Zelvora ${ot} ms, empty Qt window ${pt} ms"
-echo "resident memory after start-up (median):     Zelvora ${om} kB, empty Qt window ${pm} kB"
+echo "start to main window shown (median of $runs): Zelvora ${ot} ms ($(printf '%s\n' "${ours_t[@]}" | spread))," \
+  "empty Qt window ${pt} ms ($(printf '%s\n' "${peer_t[@]}" | spread))"
+echo "resident memory after start-up (median):     Zelvora ${om} kB ($(printf '%s\n' "${ours_m[@]}" | spread))," \
+  "empty Qt window ${pm} kB ($(printf '%s\n' "${peer_m[@]}" | spread))"
 echo "memory ratio $(awk -v a="$om" -v b="$pm" 'BEGIN {printf "%.2f", a / b}')"
 echo "ratio $(awk -v a="$ot" -v b="$pt" 'BEGIN {printf "%.2f", a / b}')"

@@ -416,6 +416,7 @@ private:
     std::int64_t lastPosition_ = 0;
     int fpsN_ = 0, fpsD_ = 1;
     int width_ = 0, height_ = 0;
+    int videoStreams_ = 0;
 };
 
 GstBusSyncReply Device::filter(GstBus*, GstMessage* message, gpointer)
@@ -440,6 +441,18 @@ int Device::open(const std::string& path, std::uintptr_t window, std::unique_ptr
     // Only regular files: a pipe or a device could block the open forever or never end.
     if (!S_ISREG(st.st_mode) || st.st_size == 0) return MCIERR_INVALID_FILE;
     if (!gstReady()) return MCIERR_INTERNAL;
+    // A sink that draws costs a GL context, and the software renderer behind
+    // it, before a single frame: a stream without a picture, opened first
+    // with nothing that draws, never builds one.
+    if (window != 0 && windowExists(window)) {
+        std::unique_ptr<Device> probe(new Device());
+        // A file that fails here fails whatever would draw it.
+        if (const int code = probe->start(path, window, nullptr)) return code;
+        if (probe->videoStreams_ == 0) {
+            out = std::move(probe);
+            return 0;
+        }
+    }
     // The GL sink scales into the window and honours the render rectangle;
     // the plain X sink only draws at the video's own size, but needs no GL
     // on the display.
@@ -497,6 +510,7 @@ int Device::start(const std::string& path, std::uintptr_t window, const char* si
 
     gint audioStreams = 0, videoStreams = 0;
     g_object_get(playbin, "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
+    videoStreams_ = videoStreams;
     if (audioStreams + videoStreams == 0) return MCIERR_INVALID_FILE;
 
     if (videoStreams > 0) {

@@ -3,6 +3,11 @@
 // The asynchronous client library runs on a private main loop that each call
 // turns until its own request has been answered, with a deadline, so the GUI
 // thread that calls in never waits on a stuck or vanished server for long.
+//
+// The player reads the volume ten times a second. Asking the server each time
+// kept both awake, so the volume read is kept, and the server's change events
+// for sinks and for the default sink say when it must be asked again; a read
+// only takes the events already sent, without waiting.
 
 #include "platform/mixer.h"
 
@@ -10,6 +15,7 @@
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/operation.h>
+#include <pulse/subscribe.h>
 #include <pulse/volume.h>
 
 #include <chrono>
@@ -29,6 +35,8 @@ constexpr milliseconds kCallBudget{200};
 // A poll every 100 ms must not turn into a connect every 100 ms while the
 // server is away.
 constexpr milliseconds kReconnectInterval{500};
+// Enough turns of the loop to take a burst of events; never a wait.
+constexpr int kMaxEventTurns = 16;
 
 struct MainloopDeleter {
     void operator()(pa_mainloop* loop) const { pa_mainloop_free(loop); }
@@ -79,9 +87,18 @@ public:
     bool readVolume(std::uint32_t& value) override {
         std::lock_guard guard(lock_);
         const auto deadline = Clock::now() + kCallBudget;
+        takeSentEvents();
+        if (!ensureConnected(deadline)) return false;
+        if (kept_) {
+            value = *kept_;
+            return true;
+        }
+        const unsigned changesBefore = changes_;
         SinkState sink;
-        if (!ensureConnected(deadline) || !queryDefaultSink(sink, deadline)) return false;
+        if (!queryDefaultSink(sink, deadline)) return false;
         value = serverToMixerVolume(pa_cvolume_avg(&sink.volume), PA_VOLUME_NORM);
+        // A change told while the answer came may be newer than the answer.
+        if (changes_ == changesBefore) kept_ = value;
         return true;
     }
 
@@ -101,6 +118,8 @@ public:
             r->success = success != 0;
             r->done = true;
         };
+        // Whatever happens, the next read asks: a write may be clamped or lost.
+        kept_.reset();
         Operation op(pa_context_set_sink_volume_by_name(context_.get(), sinkName_.c_str(), &volume, onDone, &result));
         return finish(std::move(op), result.done, deadline) && result.success;
     }
@@ -110,6 +129,7 @@ public:
 private:
     bool connect(Clock::time_point deadline) {
         context_.reset();
+        kept_.reset();
         lastAttempt_ = Clock::now();
         if (!loop_) return false;
         context_.reset(pa_context_new(pa_mainloop_get_api(loop_.get()), "Zelko"));
@@ -125,11 +145,42 @@ private:
                 return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
             },
             deadline);
-        if (!settled || pa_context_get_state(context_.get()) != PA_CONTEXT_READY) {
+        if (!settled || pa_context_get_state(context_.get()) != PA_CONTEXT_READY || !subscribe(deadline)) {
             context_.reset();
             return false;
         }
         return true;
+    }
+
+    // Without the change events a kept volume could go stale unseen, so a
+    // connection that cannot have them is no connection.
+    bool subscribe(Clock::time_point deadline) {
+        auto onEvent = [](pa_context*, pa_subscription_event_type_t, std::uint32_t, void* userdata) {
+            auto* self = static_cast<PulseMixer*>(userdata);
+            ++self->changes_;
+            self->kept_.reset();
+        };
+        pa_context_set_subscribe_callback(context_.get(), onEvent, this);
+        struct Result {
+            bool done = false;
+            bool success = false;
+        } result;
+        auto onDone = [](pa_context*, int success, void* userdata) {
+            auto* r = static_cast<Result*>(userdata);
+            r->success = success != 0;
+            r->done = true;
+        };
+        const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+        Operation op(pa_context_subscribe(context_.get(), mask, onDone, &result));
+        return finish(std::move(op), result.done, deadline) && result.success;
+    }
+
+    // Dispatches what the server has already sent (change events, a closed
+    // connection) and returns as soon as nothing more is waiting.
+    void takeSentEvents() {
+        for (int turn = 0; turn < kMaxEventTurns && ready(); ++turn) {
+            if (pa_mainloop_iterate(loop_.get(), 0, nullptr) <= 0) return;
+        }
     }
 
     bool ready() const { return context_ && pa_context_get_state(context_.get()) == PA_CONTEXT_READY; }
@@ -211,6 +262,9 @@ private:
     std::unique_ptr<pa_mainloop, MainloopDeleter> loop_;
     std::unique_ptr<pa_context, ContextDeleter> context_;
     Clock::time_point lastAttempt_{};
+    // The volume as last read, while no change event has come since.
+    std::optional<std::uint32_t> kept_;
+    unsigned changes_ = 0;
 };
 
 }  // namespace

@@ -614,5 +614,44 @@ TEST_F(Media, DrawsTheVideoInsideTheParentWindow)
     XCloseDisplay(display);
 }
 
+bool glSinkLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libgstopengl") != std::string::npos) return true;
+    return false;
+}
+
+// A window to draw in builds the GL sink, and the renderer behind it, only
+// for a stream that has a picture.
+TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
+{
+    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    if (!display) GTEST_SKIP() << "no X display";
+    if (glSinkLoaded()) {
+        XCloseDisplay(display);
+        GTEST_SKIP() << "an earlier test in this process built the GL sink";
+    }
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 400, 300, 0,
+                                              BlackPixel(display, screen), BlackPixel(display, screen));
+    XMapWindow(display, window);
+    XSync(display, False);
+
+    for (const char* name : {"clip.mp3", "clip.wav"}) {
+        ASSERT_EQ(mci(openCommand(file(name), window)).code, 0) << name;
+        ASSERT_EQ(mci("play MCI").code, 0) << name;
+        EXPECT_FALSE(glSinkLoaded()) << name;
+        ASSERT_EQ(mci("close MCI").code, 0) << name;
+    }
+    // The same window with a video does build it.
+    ASSERT_EQ(mci(openCommand(file("clip.mp4"), window)).code, 0);
+    EXPECT_TRUE(glSinkLoaded());
+    EXPECT_EQ(mci("close MCI").code, 0);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
 }  // namespace
 }  // namespace platform

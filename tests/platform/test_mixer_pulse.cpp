@@ -327,5 +327,42 @@ TEST(PulseMixerPrivateServer, StuckServerDoesNotHoldTheCaller) {
     EXPECT_EQ(value, 10000u);
 }
 
+TEST(PulseMixerPrivateServer, KeepsTheVolumeUntilTheServerTellsOfAChange) {
+    if (run("command -v pulseaudio").status != 0) GTEST_SKIP() << "no sound server program";
+    PrivateServer server;
+    ASSERT_TRUE(server.start());
+    auto mixer = openPulseMixer(server.address().c_str());
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_TRUE(mixer->writeVolume(20000));
+    std::uint32_t value = 0;
+    // Reads until the write's own change event has come and been taken.
+    const auto settle = Clock::now();
+    while (elapsedMs(settle) < 300) {
+        ASSERT_TRUE(mixer->readVolume(value));
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_EQ(value, 20000u);
+
+    // Nothing changes, so reads never ask: a stopped server cannot hold them.
+    server.signal(SIGSTOP);
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        value = 7;
+        EXPECT_TRUE(mixer->readVolume(value));
+        EXPECT_EQ(value, 20000u);
+        EXPECT_LT(elapsedMs(start), 50);
+    }
+    server.signal(SIGCONT);
+
+    // A change made by someone else arrives as an event and is read afresh.
+    const Command c = run("PULSE_SERVER=" + server.address() + " pactl set-sink-volume @DEFAULT_SINK@ 50%");
+    ASSERT_EQ(c.status, 0) << c.output;
+    const long half = std::lround(0.50 * 65535);
+    const auto changed = Clock::now();
+    while (elapsedMs(changed) < 2000 && mixer->readVolume(value) && std::labs(static_cast<long>(value) - half) > 1)
+        std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_NEAR(static_cast<long>(value), half, 1);
+}
+
 }  // namespace
 }  // namespace platform
