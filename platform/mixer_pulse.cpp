@@ -38,6 +38,17 @@ constexpr milliseconds kReconnectInterval{500};
 // Enough turns of the loop to take a burst of events; never a wait.
 constexpr int kMaxEventTurns = 16;
 
+// The answer to a request that only succeeds or fails.
+struct Acknowledgement {
+    bool done = false;
+    bool success = false;
+    static void onDone(pa_context*, int success, void* userdata) {
+        auto* a = static_cast<Acknowledgement*>(userdata);
+        a->success = success != 0;
+        a->done = true;
+    }
+};
+
 struct MainloopDeleter {
     void operator()(pa_mainloop* loop) const { pa_mainloop_free(loop); }
 };
@@ -109,18 +120,11 @@ public:
         if (!ensureConnected(deadline) || !queryDefaultSink(sink, deadline)) return false;
         pa_cvolume volume;
         pa_cvolume_set(&volume, sink.volume.channels, mixerToServerVolume(value, PA_VOLUME_NORM));
-        struct Result {
-            bool done = false;
-            bool success = false;
-        } result;
-        auto onDone = [](pa_context*, int success, void* userdata) {
-            auto* r = static_cast<Result*>(userdata);
-            r->success = success != 0;
-            r->done = true;
-        };
+        Acknowledgement result;
         // Whatever happens, the next read asks: a write may be clamped or lost.
         kept_.reset();
-        Operation op(pa_context_set_sink_volume_by_name(context_.get(), sinkName_.c_str(), &volume, onDone, &result));
+        Operation op(pa_context_set_sink_volume_by_name(context_.get(), sinkName_.c_str(), &volume,
+                                                        Acknowledgement::onDone, &result));
         return finish(std::move(op), result.done, deadline) && result.success;
     }
 
@@ -161,17 +165,9 @@ private:
             self->kept_.reset();
         };
         pa_context_set_subscribe_callback(context_.get(), onEvent, this);
-        struct Result {
-            bool done = false;
-            bool success = false;
-        } result;
-        auto onDone = [](pa_context*, int success, void* userdata) {
-            auto* r = static_cast<Result*>(userdata);
-            r->success = success != 0;
-            r->done = true;
-        };
+        Acknowledgement result;
         const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
-        Operation op(pa_context_subscribe(context_.get(), mask, onDone, &result));
+        Operation op(pa_context_subscribe(context_.get(), mask, Acknowledgement::onDone, &result));
         return finish(std::move(op), result.done, deadline) && result.success;
     }
 

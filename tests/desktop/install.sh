@@ -4,6 +4,7 @@
 # recoloured skin shows on screen) and plays a generated file (its stream
 # reaches the sound server). The on-screen part needs a display (exit 77
 # without one); the stream check needs a sound server.
+source "$(dirname "$0")/../support/find_window.sh"
 set -u
 build=$1
 root=$(mktemp -d /tmp/zelko-install-XXXXXX)
@@ -55,7 +56,7 @@ gst-launch-1.0 -q audiotestsrc num-buffers=50 samplesperbuffer=4410 ! wavenc ! f
 ZELKO_NO_SOUND=1 "$moved/bin/Zelvora" "$clip" >/dev/null 2>&1 &
 pid=$!
 
-win=$(timeout 15 xdotool search --sync --onlyvisible --name '^ZelvoraXP版$' | head -1)
+win=$(find_window "$pid" '^ZelvoraXP版$' 15)
 [ -n "$win" ] || fail "the installed player's window never showed"
 colour=
 for _ in $(seq 1 50); do

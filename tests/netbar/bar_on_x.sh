@@ -3,6 +3,7 @@
 # the mouse goes away, comes back when the mouse touches the top over it,
 # shows its own player page, and ends with status 0 on its close button.
 # Exit 77 (skipped) without a display.
+source "$(dirname "$0")/../support/find_window.sh"
 set -u
 bar=$1
 [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || exit 77
@@ -14,7 +15,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -f "$log"' EXIT
 fail() { echo "FAIL: $*"; sed 's/^/  bar: /' "$log" | tail -20; exit 1; }
 
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZelkoNimbrelXP版$' | head -1)
+win=$(find_window "$pid" '^ZelkoNimbrelXP版$' 20)
 [ -n "$win" ] || fail "the bar never showed"
 geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
 # wait_top Y MS: polls until the bar's top is Y.

@@ -40,27 +40,25 @@ TEST_F(TrayTest, EveryTrayEventPopsUpTheSameMenu)
 
 TEST_F(TrayTest, MainWindowItemTogglesTheWindowAndItsTick)
 {
+    // The first choice hides the panel and clears the tick, the second brings it back normal.
+    auto hideThenShow = [&] {
+        menu().chooseItem(0);
+        EXPECT_FALSE(main->visible());
+        EXPECT_FALSE(menu().itemChecked(0));
+        menu().chooseItem(0);
+        EXPECT_TRUE(main->visible());
+        EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+        EXPECT_TRUE(menu().itemChecked(0));
+    };
     ASSERT_TRUE(menu().itemChecked(0));
-    menu().chooseItem(0);
-    EXPECT_FALSE(main->visible());
-    EXPECT_FALSE(menu().itemChecked(0));
-    menu().chooseItem(0);
-    EXPECT_TRUE(main->visible());
-    EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
-    EXPECT_TRUE(menu().itemChecked(0));
+    hideThenShow();
 
-    // The minimise button leaves the tick on: the first choice hides, the second restores.
+    // The minimise button leaves the tick on, so the same two choices follow.
     main->control("图形按钮9").click();
     EXPECT_EQ(main->windowState(), tk::WindowState::Minimised);
     EXPECT_FALSE(main->destroyed());
     EXPECT_TRUE(menu().itemChecked(0));
-    menu().chooseItem(0);
-    EXPECT_FALSE(main->visible());
-    EXPECT_FALSE(menu().itemChecked(0));
-    menu().chooseItem(0);
-    EXPECT_TRUE(main->visible());
-    EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
-    EXPECT_TRUE(menu().itemChecked(0));
+    hideThenShow();
 }
 
 TEST_F(TrayTest, TheMouseWatchLeavesAPanelHiddenThroughTheTrayHidden)

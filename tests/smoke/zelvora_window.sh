@@ -2,6 +2,7 @@
 # The player on a real X server: its skinned window is mapped where and as
 # large as its form says, its other windows stay unmapped, and its icon sits
 # in the tray host when one runs. Exit 77 (skipped) without a display.
+source "$(dirname "$0")/../support/find_window.sh"
 set -u
 player=$1
 [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || exit 77
@@ -10,7 +11,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-win=$(timeout 15 xdotool search --sync --onlyvisible --name '^ZelvoraXP版$' | head -1)
+win=$(find_window "$pid" '^ZelvoraXP版$' 15)
 [ -n "$win" ] || fail "the main window never showed"
 info=$(xwininfo -id "$win")
 grep -q 'Width: 422' <<<"$info" || fail "width: $info"
@@ -19,7 +20,7 @@ grep -q 'Absolute upper-left X:  100' <<<"$info" || fail "left: $info"
 grep -q 'Absolute upper-left Y:  100' <<<"$info" || fail "top: $info"
 
 # The video window shares the title but must not be visible; the playlist neither.
-visible=$(xdotool search --onlyvisible --name '^(ZelvoraXP版|播放列表)$' | wc -l)
+visible=$(xdotool search --all --onlyvisible --pid "$pid" --name '^(ZelvoraXP版|播放列表)$' 2>/dev/null | wc -l)
 [ "$visible" -eq 1 ] || fail "$visible visible player windows, expected only the main one"
 
 if pgrep -x trayer >/dev/null; then
