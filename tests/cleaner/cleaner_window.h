@@ -2,8 +2,6 @@
 // with scripted dialogs and a pinned clock, for the deletion and log tests.
 #pragma once
 
-#include <QTimer>
-
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -16,6 +14,7 @@
 #include "cleaner/shell.h"
 #include "platform/files.h"
 #include "tests/cleaner/fixture.h"
+#include "tests/cleaner/scan_rounds.h"
 #include "tests/support/doubles.h"
 #include "toolkit/toolkit.h"
 
@@ -70,24 +69,13 @@ protected:
     }
     std::string native(const std::string& relative) const { return tree.root() + "/" + relative; }
 
-    // Runs `action` inside the scan, at the n-th round of pending events it
-    // hands out (one per directory visit).
-    void duringScan(int n, std::function<void()> action)
-    {
-        timer = std::make_unique<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, n, action] {
-            if (++rounds < n) return;
-            timer->stop();
-            action();
-        });
-        timer->start(0);
-    }
+    // Runs `action` inside the scan, at its n-th directory visit.
+    void duringScan(int n, std::function<void()> action) { rounds.at(n, std::move(action)); }
 
     TempTree tree;
     ScriptedDialogHost* dialogs = nullptr;
     tk::Window* main = nullptr;
-    std::unique_ptr<QTimer> timer;
-    int rounds = 0;
+    ScanRounds rounds;
 };
 
 }  // namespace zelko::testing

@@ -1,7 +1,5 @@
 // The cleaner's window and its scan, on the offscreen platform, over small
 // trees on disk that the C: drive is pointed at.
-#include <QTimer>
-
 #include <cstdlib>
 #include <functional>
 
@@ -13,6 +11,7 @@
 #include "cleaner/state.h"
 #include "platform/files.h"
 #include "tests/cleaner/fixture.h"
+#include "tests/cleaner/scan_rounds.h"
 #include "tests/support/doubles.h"
 
 using namespace brenvik;
@@ -47,26 +46,15 @@ protected:
     }
     void tickDrive(int i) { main->control("选择列表框1").setItemChecked(i, true); }
 
-    // Runs `action` from inside the scan, at the n-th round of pending events
-    // the scan hands out (one per directory visit).
-    void duringScan(int n, std::function<void()> action)
-    {
-        timer = std::make_unique<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, n, action] {
-            if (++rounds < n) return;
-            timer->stop();
-            action();
-        });
-        timer->start(0);
-    }
+    // Runs `action` inside the scan, at its n-th directory visit.
+    void duringScan(int n, std::function<void()> action) { rounds.at(n, std::move(action)); }
 
     void scan() { main->control("按钮1").click(); }
 
     TempTree tree;
     zelko::testing::ScriptedDialogHost* dialogs = nullptr;
     tk::Window* main = nullptr;
-    std::unique_ptr<QTimer> timer;
-    int rounds = 0;
+    zelko::testing::ScanRounds rounds;
 };
 
 TEST_F(CleanerTest, StartsWithTheTableFilledAndNothingChosen)
@@ -211,7 +199,7 @@ TEST_F(CleanerTest, DestroyingTheWindowMidScanEndsItCleanly)
     tickDrive(0);
     duringScan(4, [&] { tk::destroyWindow(main); });
     scan();
-    EXPECT_EQ(rounds, 4);
+    EXPECT_EQ(rounds.count(), 4);
     EXPECT_TRUE(main->destroyed());
     EXPECT_EQ(state().stopRequested, 0);
     zelko::testing::pumpEvents(20);  // the deferred deletion of the widgets happens here

@@ -1,9 +1,5 @@
 #include "tests/netbar/fixture.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
 #include "netbar/shell.h"
 #include "toolkit/html_view.h"
 
@@ -38,14 +34,7 @@ tk::Window& BarTest::start(int screenWidth)
 
 bool BarTest::waitFor(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return zelko::testing::pumpUntil(done, ms);
 }
 
 std::string BarTest::script(const std::string& code)

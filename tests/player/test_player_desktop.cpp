@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -41,14 +42,9 @@ std::string run(const std::string& command)
 }
 
 // Keeps the player's events flowing while waiting for `done`, up to `ms`.
-template <typename F>
-bool waitFor(F done, int ms = 5000)
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
 {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done()) return true;
-        pumpEvents(20);
-    }
-    return done();
+    return zelko::testing::pumpUntil(done, ms);
 }
 
 std::string hex(std::uintptr_t id)
