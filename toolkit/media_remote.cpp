@@ -54,7 +54,8 @@ QString busPart(const std::string& name)
 // The local file a URI names, or an empty text with the reason in `why`.
 QString localFile(const QString& uri, QString& why)
 {
-    const QUrl url(uri, QUrl::StrictMode);
+    // Tolerant, as a name typed with its spaces is still meant as a file.
+    const QUrl url(uri, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty()) why = QStringLiteral("not a URI: ") + uri;
     else if (!url.isLocalFile() || !url.host().isEmpty()) why = QStringLiteral("only local file: URIs open: ") + uri;
     else if (!QFileInfo(url.toLocalFile()).isFile()) why = QStringLiteral("no such file: ") + url.toLocalFile();
