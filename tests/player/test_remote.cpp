@@ -274,6 +274,25 @@ TEST_F(RemoteOnBus, NextAndPreviousStepThroughThePlaylistSequence)
     EXPECT_EQ(get("CanGoNext"), "(<false>,)\n");
 }
 
+TEST_F(RemoteOnBus, NamesItselfRaisesItsHiddenWindowAndQuits)
+{
+    remote = startRemote();
+    const std::string root = call(kName, {"org.freedesktop.DBus.Properties.GetAll", "org.mpris.MediaPlayer2"}).out;
+    for (const char* want : {"'Identity': <'Zelvora'>", "'DesktopEntry': <'org.zelko.Zelvora'>",
+                             "'SupportedUriSchemes': <['file']>", "'audio/mpeg'", "'video/mp4'", "'CanQuit': <true>"})
+        EXPECT_NE(root.find(want), std::string::npos) << want << " in " << root;
+
+    // Hidden to the tray, as its menu's "主窗口" hides it.
+    main->control("托盘菜单").chooseItem(0);
+    ASSERT_FALSE(main->visible());
+    ASSERT_TRUE(call(kName, {"org.mpris.MediaPlayer2.Raise"}).ok);
+    EXPECT_TRUE(main->visible());
+    EXPECT_TRUE(main->control("托盘菜单").itemChecked(0));
+
+    ASSERT_TRUE(call(kName, {"org.mpris.MediaPlayer2.Quit"}).ok);
+    EXPECT_TRUE(loopUntil([this] { return main->destroyed(); }));
+}
+
 TEST_F(RemoteOnBus, TakesAnInstanceNameWhenAnotherClientHoldsThePlainOne)
 {
     QDBusConnection other = QDBusConnection::connectToBus(QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), "other");
