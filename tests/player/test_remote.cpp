@@ -3,7 +3,6 @@
 // private session bus (dbus-run-session); one case starts a bus of its own to
 // take it away.
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
