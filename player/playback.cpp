@@ -106,6 +106,12 @@ void openFile(const std::string& path)
     openAndPrepare();
 }
 
+void openByUser(const std::string& path)
+{
+    userTakesOver();
+    openFile(path);
+}
+
 void setPlaybackListener(PlaybackListener l)
 {
     listener() = std::move(l);

@@ -15,6 +15,8 @@ void pauseMedia();
 void closeMedia();
 // Closes whatever is open, then opens and plays `path` as the open button does.
 void openFile(const std::string& path);
+// The same, as the user's own choice: a running playlist sequence ends.
+void openByUser(const std::string& path);
 
 // The playlist's sequence hears when the device has been closed (the end of
 // the media, or the stop button) and when the user takes playback over (the

@@ -149,6 +149,22 @@ void playInOrder()
 
 bool sequenceRunning() { return sequence().running; }
 
+// `next` is one past the entry playing.
+bool sequenceHasNext() { return sequence().running && sequence().next < sequence().entries.size(); }
+bool sequenceHasPrevious() { return sequence().running && sequence().next >= 2; }
+
+void sequenceNext()
+{
+    if (sequenceHasNext()) playNext();
+}
+
+void sequencePrevious()
+{
+    if (!sequenceHasPrevious()) return;
+    sequence().next -= 2;
+    playNext();
+}
+
 void bindPlaylistWindow(tk::Window& playlist)
 {
     sequence() = Sequence{};

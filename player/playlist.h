@@ -23,6 +23,11 @@ void deleteEntries(bool ticked); // 删除所选 (true) and 删除未选 (false)
 void autoSearch();               // 自动搜索
 void playInOrder();              // 顺序播放
 bool sequenceRunning();
+// Steps the running sequence to the entry after or before the one playing.
+bool sequenceHasNext();
+bool sequenceHasPrevious();
+void sequenceNext();
+void sequencePrevious();
 
 // The path an entry plays: its value when it has one, else its text.
 std::string entryPath(tk::Control& list, int index);

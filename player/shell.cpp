@@ -5,6 +5,7 @@
 #include "player/playback.h"
 #include "player/playlist.h"
 #include "player/position.h"
+#include "player/remote.h"
 #include "player/state.h"
 #include "player/tray.h"
 #include "player/video.h"
@@ -91,6 +92,7 @@ int runPlayer(int argc, char** argv)
     const auto args = app.arguments();
     tk::Window* main = startPlayer(app, args.size() > 1 ? args[1] : std::string());
     if (!main) app.exit(0);
+    const auto remote = startRemote();
     app.run(main);
     return 0;
 }

@@ -1,0 +1,175 @@
+#include "player/remote.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/forms.h"
+#include "player/playback.h"
+#include "player/playlist.h"
+#include "player/position.h"
+#include "player/shell.h"
+#include "player/state.h"
+#include "player/tray.h"
+
+namespace zelvora {
+
+namespace {
+
+// The status label's texts and the playback status each one stands for; any
+// other text (nothing opened yet, closed, a failed open) means stopped.
+struct StatusText {
+    const char* caption;
+    tk::RemoteStatus status;
+};
+
+const StatusText kStatusTexts[] = {
+    {"正在播放文件", tk::RemoteStatus::Playing},
+    {"暂停状态", tk::RemoteStatus::Paused},
+    {"停止状态", tk::RemoteStatus::Paused},  // opened, and its play failed
+};
+
+// The remote's commands that a skin button already answers.
+const char* const kPlayButton = "图形按钮5";
+const char* const kPauseButton = "图形按钮6";
+const char* const kStopButton = "图形按钮7";
+
+tk::Window* mainWindow() { return tk::findWindow(kMainWindow); }
+
+void press(const char* button)
+{
+    if (tk::Window* main = mainWindow()) main->control(button).click();
+}
+
+tk::RemoteStatus shownStatus()
+{
+    tk::Window* main = mainWindow();
+    if (!main) return tk::RemoteStatus::Stopped;
+    const std::string caption = main->control("标签5").caption();
+    for (const StatusText& t : kStatusTexts)
+        if (caption == t.caption) return t.status;
+    return tk::RemoteStatus::Stopped;
+}
+
+std::string unquoted(const std::string& s)
+{
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    return s;
+}
+
+// Which track the remote is on: a new one whenever another file opens or the
+// same one opens again after nothing was open.
+struct Tracking {
+    std::string file;
+    int track = 0;
+    bool open = false;
+};
+
+Tracking& tracking()
+{
+    static Tracking t;
+    return t;
+}
+
+double lengthUs() { return replyNumber(state().lengthMs) * 1000.0; }
+
+std::int64_t positionUs()
+{
+    if (shownStatus() == tk::RemoteStatus::Stopped) return 0;
+    int code = 0;
+    const std::string reply = mciQuery("status MCI position", code);
+    const double frames = replyNumber(state().lengthFrames);
+    if (code != 0 || frames <= 0) return 0;
+    return std::llround(replyNumber(reply) * lengthUs() / frames);
+}
+
+// Through the seek slider's own press and release, on its scale of 2000.
+void seekTo(std::int64_t us)
+{
+    tk::Window* main = mainWindow();
+    const double length = lengthUs();
+    if (!main || length <= 0) return;
+    const int to = std::clamp(static_cast<int>(std::llround(static_cast<double>(us) * 2000.0 / length)), 0, 2000);
+    beginSeek();
+    main->control("滑块条1").setPosition(to);
+    endSeek();
+}
+
+bool open(const std::string& path)
+{
+    openByUser(path);
+    return shownStatus() != tk::RemoteStatus::Stopped;
+}
+
+void raise()
+{
+    tk::Window* main = mainWindow();
+    if (!main) return;
+    // Hidden to the tray: shown the way the tray menu's "主窗口" shows it.
+    if (!main->control("托盘菜单").itemChecked(0)) toggleMainWindow();
+    else main->setWindowState(tk::WindowState::Normal);
+    tk::bringToFront(*main);
+}
+
+void quit()
+{
+    // As the tray menu's "退出".
+    if (tk::Window* main = mainWindow()) tk::destroyWindow(main);
+}
+
+}  // namespace
+
+tk::RemoteState remoteState()
+{
+    tk::RemoteState r;
+    r.status = shownStatus();
+    Tracking& t = tracking();
+    const bool open = r.status != tk::RemoteStatus::Stopped;
+    if (open) {
+        const std::string file = unquoted(state().currentFile);
+        if (!t.open || file != t.file) {
+            ++t.track;
+            t.file = file;
+        }
+        r.file = file;
+        r.lengthUs = std::llround(lengthUs());
+        r.track = t.track;
+    }
+    t.open = open;
+    r.canGoNext = sequenceHasNext();
+    r.canGoPrevious = sequenceHasPrevious();
+    return r;
+}
+
+std::unique_ptr<tk::MediaRemote> startRemote()
+{
+    tk::RemoteHandlers on{
+        .state = remoteState,
+        .positionUs = positionUs,
+        .play = [] { press(kPlayButton); },
+        .pause = [] { press(kPauseButton); },
+        .playPause = [] { press(state().isPlaying == 1 ? kPauseButton : kPlayButton); },
+        .stop = [] { press(kStopButton); },
+        .next = sequenceNext,
+        .previous = sequencePrevious,
+        .raise = raise,
+        .quit = quit,
+        .seekTo = seekTo,
+        .open = open,
+    };
+    tk::RemoteIdentity id{
+        .name = "zelvora",
+        .identity = "Zelvora",
+        .desktopEntry = "org.zelko.Zelvora",
+        .mimeTypes = {},
+    };
+    // The types the menu entry offers, comma-separated, kept in one place.
+    const std::string types = ZELKO_PLAYER_MIME_TYPES;
+    for (size_t at = 0; at < types.size();) {
+        const size_t end = std::min(types.find(',', at), types.size());
+        if (end > at) id.mimeTypes.push_back(types.substr(at, end - at));
+        at = end + 1;
+    }
+    return std::make_unique<tk::MediaRemote>(std::move(id), std::move(on));
+}
+
+}  // namespace zelvora
