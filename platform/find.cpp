@@ -70,7 +70,6 @@ public:
     void searchEnded();
     void closeIfIdle();
     bool idle() const { return searches_ == 0; }
-    std::uint64_t reads() const { return reads_.load(); }
 
     std::mutex lock;
 
@@ -102,7 +101,6 @@ private:
     std::shared_ptr<Listing> last_;
     std::shared_ptr<Listing> spare_;
     int searches_ = 0;
-    std::atomic<std::uint64_t> reads_{0};
 };
 
 FindCache& findCache() {
@@ -244,7 +242,6 @@ std::shared_ptr<const Listing> FindCache::list(const std::string& dir) {
                     listing = std::make_shared<Listing>();
                     spare_ = std::move(last_);
                 }
-                ++reads_;
                 if (!readListing(fd.get(), st, readStart, *listing, buffer_)) return nullptr;
                 listing->path.assign(dir);
                 last_ = listing;
@@ -418,7 +415,7 @@ std::int64_t fileSize(const std::string& path) {
     return size;
 }
 
-std::uint64_t directoryReadCount() { return findCache().reads(); }
+std::uint64_t directoryReadCount() { return listingReads(); }
 
 void releaseFindCache() {
     FindCache& cache = findCache();

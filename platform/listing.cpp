@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -12,6 +13,8 @@
 namespace platform::detail {
 
 namespace {
+
+std::atomic<std::uint64_t> reads{0};
 
 // Bytes of the character at s[i]: a well-formed UTF-8 sequence, else one byte.
 inline std::size_t charLength(const unsigned char* s, std::size_t i, std::size_t n) {
@@ -146,7 +149,10 @@ timespec coarseNow(clockid_t clock) {
     return t;
 }
 
+std::uint64_t listingReads() { return reads.load(std::memory_order_relaxed); }
+
 bool readListing(int fd, const struct stat& st, const timespec& readStart, Listing& out, std::vector<char>& buffer) {
+    reads.fetch_add(1, std::memory_order_relaxed);
     out.dev = st.st_dev;
     out.ino = st.st_ino;
     out.mtime = st.st_mtim;

@@ -114,4 +114,7 @@ timespec coarseNow(clockid_t clock);
 // open, which tells whether the listing may be reused.
 bool readListing(int fd, const struct stat& st, const timespec& readStart, Listing& out, std::vector<char>& buffer);
 
+// How many times readListing ran in this process, on any thread.
+std::uint64_t listingReads();
+
 }  // namespace platform::detail
