@@ -31,6 +31,8 @@ constexpr std::size_t kAheadBytes = 16u << 20;
 // workers wait and the walk reads for itself, so a tree of odd shape cannot
 // exhaust the process's descriptors.
 constexpr int kMaxOpenDirectories = 256;
+// Directories a worker takes at one turn of the lock.
+constexpr std::size_t kBatch = 8;
 
 // A directory held open while its subdirectories wait to be read from it.
 struct OpenDirectory {
@@ -178,6 +180,8 @@ void DirectoryReadAhead::Impl::publish(Node& node, ReadResult result) {
 
 void DirectoryReadAhead::Impl::runWorker() {
     Scratch scratch;
+    std::vector<Node*> batch;
+    std::vector<ReadResult> results;
     std::unique_lock<std::mutex> held(lock);
     while (!stopping) {
         if (queue.empty() || !roomAhead()) {
@@ -186,13 +190,20 @@ void DirectoryReadAhead::Impl::runWorker() {
             --idleWorkers;
             continue;
         }
-        Node* node = *queue.begin();
-        queue.erase(queue.begin());
-        node->state = Node::State::Reading;
+        // A few directories per turn of the lock: fewer hand-offs between
+        // threads, each of which costs more than reading a small directory.
+        batch.clear();
+        while (batch.size() < kBatch && !queue.empty()) {
+            Node* node = *queue.begin();
+            queue.erase(queue.begin());
+            node->state = Node::State::Reading;
+            batch.push_back(node);
+        }
         held.unlock();
-        ReadResult result = read(*node, scratch);
+        results.clear();
+        for (Node* node : batch) results.push_back(read(*node, scratch));
         held.lock();
-        publish(*node, std::move(result));
+        for (std::size_t i = 0; i < batch.size(); ++i) publish(*batch[i], std::move(results[i]));
     }
 }
 
