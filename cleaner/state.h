@@ -11,6 +11,7 @@ struct CleanerState {
     int stopRequested = 0;
     int driveTicked = 0;
     std::string lastLogLine;
+    bool readAhead = true;  // the scan reads directories ahead on worker threads
 };
 
 CleanerState& state();

@@ -19,121 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/listing.h"
+
 namespace platform {
 
 namespace {
 
-// --- Wildcards --------------------------------------------------------------
-
-inline unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
-// Bytes of the character at s[i]: a well-formed UTF-8 sequence, else one byte.
-inline std::size_t charLength(const unsigned char* s, std::size_t i, std::size_t n) {
-    const unsigned c = s[i];
-    if (c < 0x80) return 1;
-    std::size_t len;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;  // overlong
-        if (c == 0xED) hi = 0x9F;  // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 1;
-    }
-    if (n - i < len || s[i + 1] < lo || s[i + 1] > hi) return 1;
-    for (std::size_t k = 2; k < len; ++k)
-        if ((s[i + k] & 0xC0) != 0x80) return 1;
-    return len;
-}
-
-// Greedy match that backs up only to the last `*`: a later `*` can always
-// absorb what an earlier one would have, so older stars never need a retry
-// and the cost stays O(pattern x name).
-template <bool Fold>
-bool matchWild(std::string_view pattern, std::string_view name) {
-    const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
-    const auto* s = reinterpret_cast<const unsigned char*>(name.data());
-    const std::size_t np = pattern.size(), ns = name.size();
-    std::size_t pi = 0, si = 0;
-    std::size_t afterStar = std::string_view::npos, starFrom = 0;
-    while (si < ns) {
-        if (pi < np) {
-            const unsigned char pc = p[pi];
-            if (pc == '*') {
-                afterStar = ++pi;
-                starFrom = si;
-                continue;
-            }
-            if (pc == '?') {
-                ++pi;
-                si += charLength(s, si, ns);
-                continue;
-            }
-            if (Fold ? fold(pc) == fold(s[si]) : pc == s[si]) {
-                ++pi;
-                ++si;
-                continue;
-            }
-        }
-        if (afterStar == std::string_view::npos) return false;
-        starFrom += charLength(s, starFrom, ns);
-        pi = afterStar;
-        si = starFrom;
-    }
-    while (pi < np && p[pi] == '*') ++pi;
-    return pi == np;
-}
-
-bool matchesEverything(std::string_view pattern) { return pattern == "*" || pattern == "*.*"; }
-
-// A search's pattern, lowered and sorted into the shape that scans fastest.
-struct Pattern {
-    enum Kind { Nothing, All, Exact, Prefix, Suffix, General };
-    Kind kind = Nothing;
-    std::string text;  // lowered; for Prefix and Suffix the literal only
-
-    void compile(std::string_view raw) {
-        text.clear();
-        for (char c : raw) text += static_cast<char>(fold(static_cast<unsigned char>(c)));
-        if (text.empty()) {
-            kind = Nothing;
-        } else if (matchesEverything(text)) {
-            kind = All;
-        } else if (text.find_first_of("*?") == std::string::npos) {
-            kind = Exact;
-        } else if (text.front() == '*' && text.find_first_of("*?", 1) == std::string::npos &&
-                   static_cast<unsigned char>(text[1]) < 0x80) {
-            // An ASCII byte always starts a character, so a plain byte suffix
-            // test agrees with the character-wise rules.
-            kind = Suffix;
-            text.erase(0, 1);
-        } else if (text.back() == '*' && text.find_first_of("*?") == text.size() - 1) {
-            kind = Prefix;
-            text.pop_back();
-        } else {
-            kind = General;
-        }
-    }
-
-    bool matches(std::string_view lowered) const {
-        switch (kind) {
-            case Nothing: return false;
-            case All: return true;
-            case Exact: return lowered == text;
-            case Prefix: return lowered.substr(0, text.size()) == text;
-            case Suffix:
-                return lowered.size() >= text.size() && lowered.substr(lowered.size() - text.size()) == text;
-            case General: return matchWild<false>(text, lowered);
-        }
-        return false;
-    }
-};
+using namespace detail;
 
 // --- File descriptors -------------------------------------------------------
 
@@ -158,112 +50,9 @@ private:
     int fd_ = -1;
 };
 
-// Every lookup here refuses links, so neither a walk nor a size query can be
-// led out of the tree it was given.
-constexpr int kPathOpen = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-constexpr int kReadOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-constexpr int kStatFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-
-// --- Paths ------------------------------------------------------------------
-
-// Appends the components of `path` to `out` as "/a/b" (the root is ""),
-// dropping empty and "." components and resolving ".." textually, which is
-// exact here because no component may be a link. ".." stops at `floor`.
-void appendComponents(std::string_view path, std::string& out, bool backslashSeparates, std::size_t floor = 0) {
-    std::size_t i = 0;
-    while (i < path.size()) {
-        std::size_t j = i;
-        while (j < path.size() && path[j] != '/' && !(backslashSeparates && path[j] == '\\')) ++j;
-        const std::string_view part = path.substr(i, j - i);
-        if (part == "..") {
-            const auto slash = out.rfind('/');
-            out.resize(slash == std::string::npos || slash < floor ? floor : slash);
-        } else if (!part.empty() && part != ".") {
-            out += '/';
-            if (backslashSeparates) {
-                for (char c : part) out += c == '\\' ? '/' : c;
-            } else {
-                out.append(part);
-            }
-        }
-        i = j + 1;
-    }
-}
-
-bool isDriveForm(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
-}
-
-// A directory in drive or native form as a normalised absolute native path.
-bool directoryPath(std::string_view dir, std::string& out) {
-    out.clear();
-    if (isDriveForm(dir)) {
-        const std::string root = nativePath(std::string(dir.substr(0, 2)));
-        if (root.empty()) return false;
-        appendComponents(root, out, false);
-        appendComponents(dir.substr(2), out, true, out.size());  // never above the drive's root
-        return true;
-    }
-    if (dir.empty() || dir[0] != '/') {
-        char cwd[PATH_MAX];
-        if (::getcwd(cwd, sizeof cwd) == nullptr) return false;
-        appendComponents(cwd, out, false);
-    }
-    appendComponents(dir, out, false);
-    return true;
-}
-
 // A link's size is that of the link itself; directories and devices have none.
 std::int64_t sizeOfEntry(const struct stat& st) {
     return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
-}
-
-// --- Directory listings -----------------------------------------------------
-
-enum EntryKind : std::uint8_t { kFile, kDirectory };
-
-struct Entry {
-    std::uint32_t offset;  // into names and lowered
-    std::uint32_t length;
-    EntryKind kind;
-};
-
-// One read of a directory: only what a search may yield (no links, no
-// directories of other file systems, no "." or ".."), sorted.
-struct Listing {
-    std::string path;  // normalised, as it was asked for
-    dev_t dev = 0;
-    ino_t ino = 0;
-    timespec mtime{};
-    timespec ctime{};
-    bool reusable = false;  // false when a change could hide behind equal timestamps
-    std::string names;
-    std::string lowered;
-    std::vector<Entry> entries;
-
-    std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.offset, e.length); }
-    std::string_view lower(const Entry& e) const { return std::string_view(lowered).substr(e.offset, e.length); }
-};
-
-bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-bool operator<(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-// A listing may be reused only if any later change of the directory must
-// give it a different ctime. File systems stamp changes from the coarse
-// real-time clock, so a ctime before the moment reading began qualifies; a
-// whole-second ctime hints at a file system with coarse stamps (up to 2 s).
-bool settledBefore(const timespec& changed, const timespec& readStart) {
-    if (changed.tv_nsec == 0) return changed.tv_sec + 2 <= readStart.tv_sec;
-    return changed < readStart;
-}
-
-timespec coarseNow(clockid_t clock) {
-    timespec t{};
-    ::clock_gettime(clock, &t);
-    return t;
 }
 
 // The directories of the current walk stay open, so that each visit opens one
@@ -281,7 +70,6 @@ public:
     void searchEnded();
     void closeIfIdle();
     bool idle() const { return searches_ == 0; }
-    std::uint64_t reads() const { return reads_.load(); }
 
     std::mutex lock;
 
@@ -302,8 +90,7 @@ private:
     int fdAt(std::size_t level);
     void push(std::size_t end, UniqueFd fd);
     std::string_view component(std::size_t level) const;
-    bool readListing(int fd, const struct stat& st, const timespec& readStart, Listing& out);
-    std::shared_ptr<Listing> unchanged(const std::string& dir, int parent);
+        std::shared_ptr<Listing> unchanged(const std::string& dir, int parent);
 
     std::string path_;
     std::vector<Level> levels_;
@@ -314,7 +101,6 @@ private:
     std::shared_ptr<Listing> last_;
     std::shared_ptr<Listing> spare_;
     int searches_ = 0;
-    std::atomic<std::uint64_t> reads_{0};
 };
 
 FindCache& findCache() {
@@ -406,53 +192,6 @@ int FindCache::openDir(const std::string& target, std::size_t end) {
     return parent;
 }
 
-bool FindCache::readListing(int fd, const struct stat& st, const timespec& readStart, Listing& out) {
-    out.dev = st.st_dev;
-    out.ino = st.st_ino;
-    out.mtime = st.st_mtim;
-    out.ctime = st.st_ctim;
-    out.reusable = settledBefore(st.st_ctim, readStart);
-    out.names.clear();
-    out.lowered.clear();
-    out.entries.clear();
-    for (;;) {
-        const ssize_t got = ::getdents64(fd, buffer_.data(), buffer_.size());
-        if (got < 0) return false;
-        if (got == 0) break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* d = reinterpret_cast<const dirent64*>(buffer_.data() + at);
-            at += d->d_reclen;
-            const char* name = d->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-            const std::size_t length = std::strlen(name);
-            // A name with a backslash would name another file once written
-            // in drive form and parsed back, so it is never offered.
-            if (std::memchr(name, '\\', length) != nullptr) continue;
-            EntryKind kind = kFile;
-            if (d->d_type == DT_LNK) continue;
-            if (d->d_type == DT_DIR || d->d_type == DT_UNKNOWN) {
-                struct stat entry {};
-                if (::fstatat(fd, name, &entry, kStatFlags) != 0) continue;  // gone already
-                if (S_ISLNK(entry.st_mode)) continue;
-                if (S_ISDIR(entry.st_mode)) {
-                    if (entry.st_dev != st.st_dev) continue;  // a mount point: another drive
-                    kind = kDirectory;
-                }
-            }
-            const auto offset = static_cast<std::uint32_t>(out.names.size());
-            out.names.append(name, length);
-            for (std::size_t i = 0; i < length; ++i)
-                out.lowered += static_cast<char>(fold(static_cast<unsigned char>(name[i])));
-            out.entries.push_back(Entry{offset, static_cast<std::uint32_t>(length), kind});
-        }
-    }
-    const Listing& l = out;
-    std::sort(out.entries.begin(), out.entries.end(), [&l](const Entry& a, const Entry& b) {
-        const int byFold = l.lower(a).compare(l.lower(b));
-        return byFold != 0 ? byFold < 0 : l.name(a) < l.name(b);
-    });
-    return true;
-}
 
 std::shared_ptr<Listing> FindCache::unchanged(const std::string& dir, int parent) {
     if (!last_ || !last_->reusable || last_->path != dir) return nullptr;
@@ -503,8 +242,7 @@ std::shared_ptr<const Listing> FindCache::list(const std::string& dir) {
                     listing = std::make_shared<Listing>();
                     spare_ = std::move(last_);
                 }
-                ++reads_;
-                if (!readListing(fd.get(), st, readStart, *listing)) return nullptr;
+                if (!readListing(fd.get(), st, readStart, *listing, buffer_)) return nullptr;
                 listing->path.assign(dir);
                 last_ = listing;
 
@@ -561,7 +299,7 @@ void FindCache::searchEnded() {
 
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
     if (matchesEverything(pattern)) return true;
-    return matchWild<true>(pattern, name);
+    return matchWildFolding(pattern, name);
 }
 
 struct FileFinder::State {
@@ -677,7 +415,7 @@ std::int64_t fileSize(const std::string& path) {
     return size;
 }
 
-std::uint64_t directoryReadCount() { return findCache().reads(); }
+std::uint64_t directoryReadCount() { return listingReads(); }
 
 void releaseFindCache() {
     FindCache& cache = findCache();

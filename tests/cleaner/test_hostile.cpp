@@ -2,13 +2,18 @@
 // a chain deeper than a path can be long, an unreadable folder, a FIFO with a
 // junk name, a sparse file over 2 GiB, and names no terminal likes.
 // Run as an unprivileged user (ctest does, through run_unprivileged.sh), so
-// that permission bits really stop it.
+// that permission bits really stop it. Also: reading directories ahead on
+// worker threads changes nothing the scan shows.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +101,100 @@ TEST(HostileTree, ScanStaysInsideTheTreeAndCountsTheBigFileFully)
     if (!permissionsBite) std::fprintf(stderr, "note: running privileged, the unreadable folder was readable\n");
     tk::destroyWindow(main);
     unsetenv("ZELKO_DRIVE_C");
+}
+
+// What one scan showed: its entries, the status line at every round of
+// events it handed out (one per directory visit), and the status line after.
+struct ScanSeen {
+    std::vector<std::string> entries;
+    std::vector<std::string> captions;
+    std::string total;
+};
+
+ScanSeen scanSeen(bool readAhead)
+{
+    tk::Window* main = brenvik::startCleaner(zelko::testing::testApp());
+    EXPECT_NE(main, nullptr);
+    ScanSeen seen;
+    if (main == nullptr) return seen;
+    brenvik::state().readAhead = readAhead;  // after the window set up its state
+    main->control("选择列表框1").setItemChecked(0, true);
+    QTimer everyRound;
+    QObject::connect(&everyRound, &QTimer::timeout,
+                     [&] { seen.captions.push_back(main->control("标签2").caption()); });
+    everyRound.start(0);
+    main->control("按钮1").click();
+    everyRound.stop();
+    tk::Control& list = main->control("选择列表框2");
+    for (int i = 0; i < list.count(); ++i) seen.entries.push_back(list.itemText(i));
+    seen.total = main->control("标签2").caption();
+    tk::destroyWindow(main);
+    brenvik::state().readAhead = true;
+    return seen;
+}
+
+TEST(HostileTree, ReadingAheadShowsTheSameEntriesInTheSameOrder)
+{
+    TempTree outside;
+    outside.file("escaped.tmp", 100);
+    TempTree tree;
+    const std::string r = tree.root();
+    // Case-insensitive order, names matching two patterns, dot names.
+    for (const char* f : {"Zeta.TMP", "alpha.tmp", "Alpha.BAK", "~x.tmp", ".dot.tmp", "keep.txt"}) tree.file(f, 3);
+    tree.file(".hidden/skipped.tmp");
+    tree.file("B/c/d/deep.gid", 7);
+    tree.file("b2/x.old");
+    tree.file("odd/new\nline.tmp", 1);
+    tree.file("odd/quo\"te.tmp", 1);
+    tree.file("odd/bad\xff\xfe.tmp", 1);
+    tree.file("odd/back\\slash.tmp", 1);
+    tree.file("odd/sp ace.old", 1);
+    // Wide and deep enough that the workers run ahead of the walk.
+    for (int i = 0; i < 150; ++i) tree.file("wide/w" + std::to_string(i) + "/f" + std::to_string(i) + ".tmp", 1);
+    std::string chain = "chain";
+    for (int i = 0; i < 60; ++i) chain += "/c";
+    tree.file(chain + "/bottom.bak", 2);
+    // Links, a pipe, and folders that cannot be listed.
+    ASSERT_EQ(symlink(".", (r + "/loop").c_str()), 0);
+    ASSERT_EQ(symlink(outside.root().c_str(), (r + "/out").c_str()), 0);
+    ASSERT_EQ(symlink("alpha.tmp", (r + "/link.tmp").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent", (r + "/dead.tmp").c_str()), 0);
+    ASSERT_EQ(mkfifo((r + "/pipe.tmp").c_str(), 0644), 0);
+    tree.file("locked/in.tmp", 1);
+    tree.file("locked/sub/in.tmp", 1);
+    tree.file("enter_only/in.tmp", 1);
+    ASSERT_EQ(chmod((r + "/locked").c_str(), 0), 0);
+    ASSERT_EQ(chmod((r + "/enter_only").c_str(), 0311), 0);
+    const bool permissionsBite = access((r + "/locked").c_str(), R_OK) != 0;
+
+    zelko::testing::installScriptedDialogs();
+    setenv("ZELKO_DRIVE_C", r.c_str(), 1);
+    platform::resetDriveMap();
+    const ScanSeen searching = scanSeen(false);
+    const ScanSeen ahead = scanSeen(true);
+    unsetenv("ZELKO_DRIVE_C");
+    chmod((r + "/locked").c_str(), 0755);
+    chmod((r + "/enter_only").c_str(), 0755);
+
+    EXPECT_EQ(ahead.entries, searching.entries);
+    EXPECT_EQ(ahead.captions, searching.captions);
+    EXPECT_EQ(ahead.total, searching.total);
+
+    // And what both showed is the tree's junk, not an empty list agreeing with itself.
+    const auto has = [&](const std::string& e) {
+        return std::find(ahead.entries.begin(), ahead.entries.end(), e) != ahead.entries.end();
+    };
+    EXPECT_TRUE(has("C:\\odd\\new\nline.tmp"));
+    EXPECT_TRUE(has("C:\\odd\\bad\xff\xfe.tmp"));
+    EXPECT_TRUE(has("C:\\wide\\w149\\f149.tmp"));
+    EXPECT_TRUE(has("C:\\B\\c\\d\\deep.gid"));
+    EXPECT_TRUE(has("C:\\pipe.tmp"));
+    EXPECT_FALSE(has("C:\\link.tmp"));
+    EXPECT_FALSE(has("C:\\.hidden\\skipped.tmp"));
+    EXPECT_EQ(has("C:\\locked\\in.tmp"), !permissionsBite);
+    EXPECT_EQ(has("C:\\enter_only\\in.tmp"), !permissionsBite);
+    EXPECT_GE(ahead.captions.size(), 150u + 60u);  // a round at every visit
+    for (const auto& e : ahead.entries) EXPECT_EQ(e.find("escaped"), std::string::npos) << "left the tree: " << e;
 }
 
 }  // namespace
