@@ -1,4 +1,5 @@
 #include "platform/media.h"
+#include "platform/decoder_ranks.h"
 
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -131,6 +132,7 @@ bool gstReady()
         GError* error = nullptr;
         const bool ok = gst_init_check(nullptr, nullptr, &error);
         if (error) g_error_free(error);
+        if (ok) preferLightDecoders();
         return ok;
     }();
     return ready;

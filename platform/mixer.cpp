@@ -136,6 +136,11 @@ std::uint32_t mixerSetControlDetails(MixerHandle mixer, MixerControlDetails* det
     return backend->writeVolume(value) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
 
+int mixerChangeDescriptor(MixerHandle mixer) {
+    MixerBackend* backend = lookup(mixer);
+    return backend == nullptr ? -1 : backend->changeDescriptor();
+}
+
 void setMixerOpener(MixerOpener opener) {
     auto& t = table();
     std::lock_guard guard(t.lock);

@@ -85,6 +85,9 @@ std::uint32_t mixerGetLineInfo(MixerHandle mixer, MixerLine* line, std::uint32_t
 std::uint32_t mixerGetLineControls(MixerHandle mixer, MixerLineControls* controls, std::uint32_t flags);
 std::uint32_t mixerGetControlDetails(MixerHandle mixer, MixerControlDetails* details, std::uint32_t flags);
 std::uint32_t mixerSetControlDetails(MixerHandle mixer, MixerControlDetails* details, std::uint32_t flags);
+// The device's change descriptor (see MixerBackend); -1 for a device that
+// must be polled, or no device.
+int mixerChangeDescriptor(MixerHandle mixer);
 
 // What a mixer device needs to offer: the speakers' volume, 0..65535.
 class MixerBackend {
@@ -94,6 +97,10 @@ public:
     virtual bool readVolume(std::uint32_t& value) = 0;
     virtual bool writeVolume(std::uint32_t value) = 0;
     virtual std::string name() const = 0;
+    // A descriptor that reads ready once the volume may have changed, or the
+    // backend wants another read (a reconnect to try); quiet otherwise, after
+    // a read. -1 when the backend cannot tell and must be polled.
+    virtual int changeDescriptor() { return -1; }
 };
 
 // Opens device `deviceId` of the real system (sound server first, then ALSA);

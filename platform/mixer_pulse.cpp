@@ -7,9 +7,12 @@
 // The player reads the volume ten times a second. Asking the server each time
 // kept both awake, so the volume read is kept, and the server's change events
 // for sinks and for the default sink say when it must be asked again; a read
-// only takes the events already sent, without waiting.
+// only takes the events already sent, without waiting. The descriptors the
+// client library waits on are watched through one change descriptor, so that
+// the caller may sleep until there is something to take.
 
 #include "platform/mixer.h"
+#include "platform/wake_signal.h"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
@@ -18,6 +21,7 @@
 #include <pulse/subscribe.h>
 #include <pulse/volume.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -73,7 +77,9 @@ struct SinkState {
 
 class PulseMixer : public MixerBackend {
 public:
-    explicit PulseMixer(std::string server) : server_(std::move(server)), loop_(pa_mainloop_new()) {}
+    explicit PulseMixer(std::string server) : server_(std::move(server)), loop_(pa_mainloop_new()) {
+        if (loop_) pa_mainloop_set_poll_func(loop_.get(), pollAndWatch, this);
+    }
 
     ~PulseMixer() override {
         // The context must go before the loop it runs on.
@@ -97,8 +103,43 @@ public:
 
     bool readVolume(std::uint32_t& value) override {
         std::lock_guard guard(lock_);
+        wake_.settle();
+        const bool allTaken = takeSentEvents();
+        const bool ok = read(value);
+        armWake(allTaken);
+        return ok;
+    }
+
+    bool writeVolume(std::uint32_t value) override {
+        std::lock_guard guard(lock_);
+        const bool ok = write(value);
+        armWake(true);
+        return ok;
+    }
+
+    int changeDescriptor() override { return wake_.descriptor(); }
+
+    std::string name() const override { return "pulse"; }
+
+private:
+    static int pollAndWatch(pollfd* fds, unsigned long count, int timeout, void* userdata) {
+        static_cast<PulseMixer*>(userdata)->wake_.watch(fds, count);
+        return ::poll(fds, count, timeout);
+    }
+
+    // Quiet only while a read would take nothing new: connected, the volume
+    // kept and every event taken; away, the next reconnect is due.
+    void armWake(bool allTaken) {
+        if (!ready()) {
+            const auto due = lastAttempt_ + kReconnectInterval - Clock::now();
+            wake_.wakeAfter(std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(due)));
+        } else if (!kept_ || !allTaken) {
+            wake_.wakeAfter(milliseconds(0));
+        }
+    }
+
+    bool read(std::uint32_t& value) {
         const auto deadline = Clock::now() + kCallBudget;
-        takeSentEvents();
         if (!ensureConnected(deadline)) return false;
         if (kept_) {
             value = *kept_;
@@ -113,8 +154,7 @@ public:
         return true;
     }
 
-    bool writeVolume(std::uint32_t value) override {
-        std::lock_guard guard(lock_);
+    bool write(std::uint32_t value) {
         const auto deadline = Clock::now() + kCallBudget;
         SinkState sink;
         if (!ensureConnected(deadline) || !queryDefaultSink(sink, deadline)) return false;
@@ -128,9 +168,6 @@ public:
         return finish(std::move(op), result.done, deadline) && result.success;
     }
 
-    std::string name() const override { return "pulse"; }
-
-private:
     bool connect(Clock::time_point deadline) {
         context_.reset();
         kept_.reset();
@@ -172,11 +209,13 @@ private:
     }
 
     // Dispatches what the server has already sent (change events, a closed
-    // connection) and returns as soon as nothing more is waiting.
-    void takeSentEvents() {
-        for (int turn = 0; turn < kMaxEventTurns && ready(); ++turn) {
-            if (pa_mainloop_iterate(loop_.get(), 0, nullptr) <= 0) return;
+    // connection) and returns as soon as nothing more is waiting; false when
+    // it stopped with more to take.
+    bool takeSentEvents() {
+        for (int turn = 0; turn < kMaxEventTurns; ++turn) {
+            if (!ready() || pa_mainloop_iterate(loop_.get(), 0, nullptr) <= 0) return true;
         }
+        return false;
     }
 
     bool ready() const { return context_ && pa_context_get_state(context_.get()) == PA_CONTEXT_READY; }
@@ -255,6 +294,8 @@ private:
     std::mutex lock_;
     std::string server_;
     std::string sinkName_;
+    // Before the loop: the loop's last poll may still report to it.
+    WakeSignal wake_;
     std::unique_ptr<pa_mainloop, MainloopDeleter> loop_;
     std::unique_ptr<pa_context, ContextDeleter> context_;
     Clock::time_point lastAttempt_{};

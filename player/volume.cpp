@@ -81,6 +81,8 @@ void bindVolume(tk::Window& main)
     tk::Control& slider = main.control("滑块条2");
     slider.onPositionChanged([&slider] { setVolume(volumeFromSlider(slider.position())); });
     main.control("时钟2").onTick([&slider] { slider.setPosition(sliderFromVolume(getVolume())); });
+    // Between the mixer's changes the tick has nothing to read: it sleeps.
+    tk::wakeTimerOn(main.control("时钟2"), mixerChangeDescriptor(state().mixerHandle));
 }
 
 }  // namespace zelvora

@@ -20,7 +20,8 @@ bool setVolume(std::int32_t value);
 int sliderFromVolume(std::int32_t value);
 std::int32_t volumeFromSlider(int position);
 
-// Slider moves write the mixer; the 100 ms timer moves the slider.
+// Slider moves write the mixer; the 100 ms timer moves the slider, woken by
+// the mixer's changes where it tells of them.
 void bindVolume(tk::Window& main);
 
 }  // namespace zelvora

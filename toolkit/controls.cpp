@@ -283,7 +283,10 @@ void buildControls(Window& window, Window::Impl& wimpl)
         }
         case Kind::Timer: {
             c->timer = std::make_unique<QTimer>();
-            QObject::connect(c->timer.get(), &QTimer::timeout, [c] { if (c->tick) c->tick(); });
+            QObject::connect(c->timer.get(), &QTimer::timeout, [c] {
+                if (c->tick) c->tick();
+                detail::sleepAfterTick(*c);
+            });
             c->interval = form.interval;
             if (form.interval > 0) c->timer->start(form.interval);
             break;
@@ -444,6 +447,7 @@ void Control::setInterval(int ms)
 {
     if (!d_->timer) return;
     d_->interval = ms;
+    detail::stopWaking(*d_);
     if (ms <= 0) {
         d_->timer->stop();
         return;

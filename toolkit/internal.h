@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QMenu>
 #include <QRegion>
+#include <QSocketNotifier>
 
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@ struct Control::Impl {
     ControlSpec form;
     QPointer<QWidget> widget;  // null for timers, menus and file dialogs
     std::unique_ptr<QTimer> timer;
+    std::unique_ptr<QSocketNotifier> wake;  // a timer that sleeps until this reads ready
     std::unique_ptr<QMenu> menu;
     std::vector<QAction*> actions;  // menu items, separators included
     int interval = 0;
@@ -73,6 +75,9 @@ void installQtTranslations();
 void installFontAliases();
 void trackDialogOwners();
 std::unique_ptr<DialogHost> makeSystemDialogHost();
+// A timer with a wake descriptor sleeps after each tick; these keep it so.
+void sleepAfterTick(Control::Impl& timer);
+void stopWaking(Control::Impl& timer);
 }  // namespace detail
 
 }  // namespace tk

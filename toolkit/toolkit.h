@@ -194,6 +194,11 @@ using Binder = std::function<void(Window&)>;
 // A modal load returns after the window has been destroyed (it then yields null).
 Window* loadWindow(const WindowSpec& form, const Binder& bind = {}, Window* owner = nullptr,
                    bool modal = false);
+// A timer whose ticks only matter once `descriptor` reads ready (a platform's
+// change signal) sleeps after each tick until it does, then ticks once more
+// after its interval. Its interval, as the program sees it, stays as set.
+// -1 makes it an ordinary timer again.
+void wakeTimerOn(Control& timer, int descriptor);
 // Not a close request: "can close" is not asked; "about to be destroyed" runs.
 void destroyWindow(Window* window);
 // Every window loaded and not yet destroyed, by name; null if none.

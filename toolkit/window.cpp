@@ -298,6 +298,7 @@ void destroyWindow(Window* window)
     if (d.aboutToBeDestroyed) d.aboutToBeDestroyed();
     for (auto& c : d.controls) {
         if (c->impl().timer) c->impl().timer->stop();
+        detail::stopWaking(c->impl());
         c->impl().clicked = nullptr;
         c->impl().tick = nullptr;
     }

@@ -614,14 +614,16 @@ TEST_F(Media, DrawsTheVideoInsideTheParentWindow)
     XCloseDisplay(display);
 }
 
-bool glSinkLoaded()
+bool libraryLoaded(const char* name)
 {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line))
-        if (line.find("libgstopengl") != std::string::npos) return true;
+        if (line.find(name) != std::string::npos) return true;
     return false;
 }
+
+bool glSinkLoaded() { return libraryLoaded("libgstopengl"); }
 
 // A window to draw in builds the GL sink, and the renderer behind it, only
 // for a stream that has a picture.
@@ -651,6 +653,18 @@ TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
     EXPECT_EQ(mci("close MCI").code, 0);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
+}
+
+
+// An MP3 plays with the small MPEG audio decoder: the codec library that
+// decodes everything else drags in some hundred and seventy more.
+TEST_F(Media, AnMp3LoadsNoGeneralCodecLibrary)
+{
+    if (libraryLoaded("libavcodec")) GTEST_SKIP() << "an earlier test in this process loaded it";
+    ASSERT_EQ(mci(openCommand(file("clip.mp3"))).code, 0);
+    ASSERT_EQ(mci("play MCI").code, 0);
+    EXPECT_FALSE(libraryLoaded("libavcodec"));
+    EXPECT_EQ(mci("close MCI").code, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -362,6 +363,59 @@ TEST(PulseMixerPrivateServer, KeepsTheVolumeUntilTheServerTellsOfAChange) {
     while (elapsedMs(changed) < 2000 && mixer->readVolume(value) && std::labs(static_cast<long>(value) - half) > 1)
         std::this_thread::sleep_for(milliseconds(20));
     EXPECT_NEAR(static_cast<long>(value), half, 1);
+}
+
+
+bool readsReady(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) == 1;
+}
+
+// Reads whenever the descriptor says so, as a sleeping caller would, until it
+// has stayed quiet for `quietMs`; false when it never did within two seconds.
+bool readUntilQuiet(MixerBackend& mixer, std::uint32_t& value, int quietMs = 300) {
+    const auto start = Clock::now();
+    while (elapsedMs(start) < 2000) {
+        if (!readsReady(mixer.changeDescriptor(), quietMs)) return true;
+        mixer.readVolume(value);
+    }
+    return false;
+}
+
+TEST(PulseMixerPrivateServer, ItsChangeDescriptorWakesForAChangeAndALostServerOnly) {
+    if (run("command -v pulseaudio").status != 0) GTEST_SKIP() << "no sound server program";
+    PrivateServer server;
+    ASSERT_TRUE(server.start());
+    auto mixer = openPulseMixer(server.address().c_str());
+    ASSERT_NE(mixer, nullptr);
+    const int fd = mixer->changeDescriptor();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(mixer->writeVolume(20000));
+    std::uint32_t value = 0;
+    EXPECT_TRUE(readsReady(fd, 0)) << "after a write the volume must be read afresh";
+    ASSERT_TRUE(readUntilQuiet(*mixer, value)) << "nothing changes, yet the descriptor never rests";
+    EXPECT_EQ(value, 20000u);
+
+    const Command c = run("PULSE_SERVER=" + server.address() + " pactl set-sink-volume @DEFAULT_SINK@ 50%");
+    ASSERT_EQ(c.status, 0) << c.output;
+    EXPECT_TRUE(readsReady(fd, 2000)) << "a change made by someone else must wake the caller";
+    ASSERT_TRUE(readUntilQuiet(*mixer, value));
+    EXPECT_NEAR(static_cast<long>(value), std::lround(0.50 * 65535), 1);
+
+    // Gone, the server wakes the caller once; then the reconnects are due in turn.
+    server.stop();
+    ASSERT_TRUE(readsReady(fd, 2000));
+    EXPECT_FALSE(mixer->readVolume(value));
+    const auto retry = Clock::now();
+    EXPECT_TRUE(readsReady(fd, 2000));
+    EXPECT_LT(elapsedMs(retry), 1000) << "the next reconnect is due within its interval";
+
+    ASSERT_TRUE(server.start());
+    bool back = false;
+    const auto restart = Clock::now();
+    while (!back && elapsedMs(restart) < 3000)
+        if (readsReady(fd, 1000)) back = mixer->readVolume(value);
+    EXPECT_TRUE(back) << "a caller woken only by the descriptor must see the server back";
 }
 
 }  // namespace
