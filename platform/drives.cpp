@@ -1,5 +1,7 @@
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,18 +17,6 @@ namespace platform {
 namespace {
 
 using DriveMap = std::array<std::string, 26>;  // index 0 is A:
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string trim(std::string_view s) {
-    const char* ws = " \t\r\n";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(ws);
-    return std::string(s.substr(b, e - b + 1));
-}
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
@@ -88,9 +78,9 @@ void addMountedDrives(DriveMap& map) {
 void addConfiguredDrives(DriveMap& map) {
     for (auto [key, value] : settingsSection("drives")) {
         if (key.size() == 2 && key[1] == ':') key.pop_back();
-        if (key.size() != 1 || !isLetter(key[0])) continue;
+        if (key.size() != 1 || !isAsciiLetter(key[0])) continue;
         const std::string root = canonicalRoot(value);
-        if (!root.empty()) map[upper(key[0]) - 'A'] = root;
+        if (!root.empty()) map[upperAscii(key[0]) - 'A'] = root;
     }
 }
 
@@ -130,34 +120,23 @@ const DriveMap& currentMap(DriveState& s) {
 }  // namespace
 
 std::string nativePath(const std::string& path) {
-    if (path.size() < 2 || path[1] != ':' || !isLetter(path[0])) return path;
+    if (!isDriveForm(path)) return path;
     std::string root;
     {
         auto& s = driveState();
         std::lock_guard guard(s.lock);
-        root = currentMap(s)[upper(path[0]) - 'A'];
+        root = currentMap(s)[upperAscii(path[0]) - 'A'];
     }
     if (root.empty()) return {};
     // "." and ".." are resolved here so that a path never climbs above its
     // drive's root, as on the systems this form comes from.
     std::string out = std::move(root);
+    while (!out.empty() && out.back() == '/') out.pop_back();
     const std::size_t floor = out.size();
-    std::size_t i = 2;
-    while (i < path.size()) {
-        std::size_t j = i;
-        while (j < path.size() && path[j] != '\\' && path[j] != '/') ++j;
-        const std::string_view part = std::string_view(path).substr(i, j - i);
-        if (part == "..") {
-            const auto slash = out.rfind('/');
-            out.resize(slash == std::string::npos || slash < floor ? floor : slash);
-        } else if (!part.empty() && part != ".") {
-            if (out.back() != '/') out += '/';
-            out.append(part);
-        }
-        i = j + 1;
-    }
+    appendComponents(std::string_view(path).substr(2), out, true, floor);
     const char last = path.back();
     if (out.size() > floor && (last == '\\' || last == '/')) out += '/';
+    if (out.empty()) out = "/";
     return out;
 }
 

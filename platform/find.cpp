@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -165,35 +166,6 @@ constexpr int kReadOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kStatFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 // --- Paths ------------------------------------------------------------------
-
-// Appends the components of `path` to `out` as "/a/b" (the root is ""),
-// dropping empty and "." components and resolving ".." textually, which is
-// exact here because no component may be a link. ".." stops at `floor`.
-void appendComponents(std::string_view path, std::string& out, bool backslashSeparates, std::size_t floor = 0) {
-    std::size_t i = 0;
-    while (i < path.size()) {
-        std::size_t j = i;
-        while (j < path.size() && path[j] != '/' && !(backslashSeparates && path[j] == '\\')) ++j;
-        const std::string_view part = path.substr(i, j - i);
-        if (part == "..") {
-            const auto slash = out.rfind('/');
-            out.resize(slash == std::string::npos || slash < floor ? floor : slash);
-        } else if (!part.empty() && part != ".") {
-            out += '/';
-            if (backslashSeparates) {
-                for (char c : part) out += c == '\\' ? '/' : c;
-            } else {
-                out.append(part);
-            }
-        }
-        i = j + 1;
-    }
-}
-
-bool isDriveForm(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
-}
 
 // A directory in drive or native form as a normalised absolute native path.
 bool directoryPath(std::string_view dir, std::string& out) {

@@ -5,13 +5,12 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace platform {
 
 namespace {
-
-constexpr long kMixerMax = 65535;
 
 struct MixerDeleter {
     void operator()(snd_mixer_t* mixer) const { snd_mixer_close(mixer); }
@@ -42,25 +41,23 @@ public:
             ++channels;
         }
         if (channels == 0) return false;
-        const long range = max_ - min_;
-        long offset = (sum + channels / 2) / channels - min_;
-        if (offset < 0) offset = 0;
-        if (offset > range) offset = range;
-        value = static_cast<std::uint32_t>((2 * offset * kMixerMax + range) / (2 * range));
+        const long offset = std::clamp((sum + channels / 2) / channels - min_, 0L, static_cast<long>(range()));
+        value = serverToMixerVolume(static_cast<std::uint32_t>(offset), range());
         return true;
     }
 
     bool writeVolume(std::uint32_t value) override {
         std::lock_guard guard(lock_);
-        const long v = value > kMixerMax ? kMixerMax : static_cast<long>(value);
-        const long range = max_ - min_;
-        const long raw = min_ + (2 * v * range + kMixerMax) / (2 * kMixerMax);
+        const long raw = min_ + mixerToServerVolume(value, range());
         return snd_mixer_selem_set_playback_volume_all(elem_, raw) >= 0;
     }
 
     std::string name() const override { return "alsa"; }
 
 private:
+    // The control's own steps above its minimum, as a sound server's scale.
+    std::uint32_t range() const { return static_cast<std::uint32_t>(max_ - min_); }
+
     std::mutex lock_;
     std::unique_ptr<snd_mixer_t, MixerDeleter> mixer_;
     snd_mixer_elem_t* elem_;  // owned by mixer_
