@@ -55,6 +55,9 @@ struct Window::Impl {
     std::vector<std::function<void()>> goneHooks;  // run once the window is destroyed
 };
 
+// Plays a window's opening sound once it has painted, unless sounds are off.
+void playWindowSound(const std::string& asset);
+
 namespace detail {
 void buildControls(Window& window, Window::Impl& impl);
 void applyBorder(QWidget* w, BorderStyle b);
@@ -72,6 +75,8 @@ void setHtmlViewMaker(HtmlViewMaker maker);
 void installQtTranslations();
 void installFontAliases();
 void trackDialogOwners();
+// Removes the tray icon; before Qt itself goes.
+void releaseTrayIcon();
 std::unique_ptr<DialogHost> makeSystemDialogHost();
 }  // namespace detail
 
