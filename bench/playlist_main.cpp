@@ -14,6 +14,7 @@
 #include "player/playlist.h"
 #include "player/shell.h"
 #include "toolkit/toolkit.h"
+#include "tests/support/memory_mixer.h"
 
 namespace {
 

@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
 
 namespace {
-
-bool isDriveForm(const std::string& path)
-{
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
-}
 
 // The folder the walk starts from and the names below it, or no names when
 // the path names nothing deletable.

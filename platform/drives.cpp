@@ -1,5 +1,7 @@
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,26 +18,16 @@ namespace {
 
 using DriveMap = std::array<std::string, 26>;  // index 0 is A:
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string trim(std::string_view s) {
-    const char* ws = " \t\r\n";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(ws);
-    return std::string(s.substr(b, e - b + 1));
-}
-
-bool isDirectory(const std::string& path) {
+bool isDirectory(const std::string& path)
+{
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A root names a directory; walking below it never follows links, so links
 // in the configured path itself are resolved here, once.
-std::string canonicalRoot(const std::string& path) {
+std::string canonicalRoot(const std::string& path)
+{
     if (path.empty() || path[0] != '/') return {};
     if (char* real = ::realpath(path.c_str(), nullptr)) {
         std::string resolved(real);
@@ -48,7 +40,8 @@ std::string canonicalRoot(const std::string& path) {
 }
 
 // /proc/self/mounts writes space, tab, newline and backslash as \ooo.
-std::string unescapeMountField(std::string_view field) {
+std::string unescapeMountField(std::string_view field)
+{
     std::string out;
     out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -63,7 +56,8 @@ std::string unescapeMountField(std::string_view field) {
     return out;
 }
 
-void addMountedDrives(DriveMap& map) {
+void addMountedDrives(DriveMap& map)
+{
     std::ifstream mounts("/proc/self/mounts");
     std::string line;
     std::size_t next = 'D' - 'A';
@@ -85,16 +79,18 @@ void addMountedDrives(DriveMap& map) {
 }
 
 // `[drives]` with lines `D=/mnt/x` (`d:` works too).
-void addConfiguredDrives(DriveMap& map) {
+void addConfiguredDrives(DriveMap& map)
+{
     for (auto [key, value] : settingsSection("drives")) {
         if (key.size() == 2 && key[1] == ':') key.pop_back();
-        if (key.size() != 1 || !isLetter(key[0])) continue;
+        if (key.size() != 1 || !isAsciiLetter(key[0])) continue;
         const std::string root = canonicalRoot(value);
-        if (!root.empty()) map[upper(key[0]) - 'A'] = root;
+        if (!root.empty()) map[upperAscii(key[0]) - 'A'] = root;
     }
 }
 
-void addEnvironmentDrives(DriveMap& map) {
+void addEnvironmentDrives(DriveMap& map)
+{
     std::string name = "ZELKO_DRIVE_?";
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         name.back() = letter;
@@ -110,12 +106,14 @@ struct DriveState {
     std::optional<DriveMap> map;
 };
 
-DriveState& driveState() {
+DriveState& driveState()
+{
     static DriveState state;
     return state;
 }
 
-const DriveMap& currentMap(DriveState& s) {
+const DriveMap& currentMap(DriveState& s)
+{
     if (!s.map) {
         DriveMap map;
         map['C' - 'A'] = "/";
@@ -129,39 +127,30 @@ const DriveMap& currentMap(DriveState& s) {
 
 }  // namespace
 
-std::string nativePath(const std::string& path) {
-    if (path.size() < 2 || path[1] != ':' || !isLetter(path[0])) return path;
+std::string nativePath(const std::string& path)
+{
+    if (!isDriveForm(path)) return path;
     std::string root;
     {
         auto& s = driveState();
         std::lock_guard guard(s.lock);
-        root = currentMap(s)[upper(path[0]) - 'A'];
+        root = currentMap(s)[upperAscii(path[0]) - 'A'];
     }
     if (root.empty()) return {};
     // "." and ".." are resolved here so that a path never climbs above its
     // drive's root, as on the systems this form comes from.
     std::string out = std::move(root);
+    while (!out.empty() && out.back() == '/') out.pop_back();
     const std::size_t floor = out.size();
-    std::size_t i = 2;
-    while (i < path.size()) {
-        std::size_t j = i;
-        while (j < path.size() && path[j] != '\\' && path[j] != '/') ++j;
-        const std::string_view part = std::string_view(path).substr(i, j - i);
-        if (part == "..") {
-            const auto slash = out.rfind('/');
-            out.resize(slash == std::string::npos || slash < floor ? floor : slash);
-        } else if (!part.empty() && part != ".") {
-            if (out.back() != '/') out += '/';
-            out.append(part);
-        }
-        i = j + 1;
-    }
+    appendComponents(std::string_view(path).substr(2), out, true, floor);
     const char last = path.back();
     if (out.size() > floor && (last == '\\' || last == '/')) out += '/';
+    if (out.empty()) out = "/";
     return out;
 }
 
-std::vector<char> driveLetters() {
+std::vector<char> driveLetters()
+{
     auto& s = driveState();
     std::lock_guard guard(s.lock);
     const DriveMap& map = currentMap(s);
@@ -171,7 +160,8 @@ std::vector<char> driveLetters() {
     return letters;
 }
 
-void resetDriveMap() {
+void resetDriveMap()
+{
     auto& s = driveState();
     std::lock_guard guard(s.lock);
     s.map.reset();

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,12 +35,14 @@ public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
         if (this != &other) reset(std::exchange(other.fd_, -1));
         return *this;
     }
     ~UniqueFd() { reset(); }
-    void reset(int fd = -1) {
+    void reset(int fd = -1)
+    {
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
@@ -51,7 +54,8 @@ private:
 };
 
 // A link's size is that of the link itself; directories and devices have none.
-std::int64_t sizeOfEntry(const struct stat& st) {
+std::int64_t sizeOfEntry(const struct stat& st)
+{
     return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
 }
 
@@ -90,7 +94,7 @@ private:
     int fdAt(std::size_t level);
     void push(std::size_t end, UniqueFd fd);
     std::string_view component(std::size_t level) const;
-        std::shared_ptr<Listing> unchanged(const std::string& dir, int parent);
+    std::shared_ptr<Listing> unchanged(const std::string& dir, int parent);
 
     std::string path_;
     std::vector<Level> levels_;
@@ -103,12 +107,14 @@ private:
     int searches_ = 0;
 };
 
-FindCache& findCache() {
+FindCache& findCache()
+{
     static FindCache cache;
     return cache;
 }
 
-bool FindCache::begin() {
+bool FindCache::begin()
+{
     const timespec now = coarseNow(CLOCK_MONOTONIC_COARSE);
     if (now.tv_sec - lastUse_.tv_sec > kIdleSeconds) {
         levels_.clear();
@@ -124,12 +130,14 @@ bool FindCache::begin() {
     return true;
 }
 
-std::string_view FindCache::component(std::size_t level) const {
+std::string_view FindCache::component(std::size_t level) const
+{
     const std::size_t from = levels_[level - 1].end + 1;
     return std::string_view(path_).substr(from, levels_[level].end - from);
 }
 
-int FindCache::fdAt(std::size_t level) {
+int FindCache::fdAt(std::size_t level)
+{
     std::size_t open = level;
     while (!levels_[open].fd) --open;  // level 0 always has one
     for (std::size_t k = open + 1; k <= level; ++k) {
@@ -144,7 +152,8 @@ int FindCache::fdAt(std::size_t level) {
     return levels_[level].fd.get();
 }
 
-void FindCache::push(std::size_t end, UniqueFd fd) {
+void FindCache::push(std::size_t end, UniqueFd fd)
+{
     levels_.push_back(Level{end, std::move(fd)});
     const std::size_t top = levels_.size() - 1;
     if (top > kWindow && (top - kWindow) % stride_ != 0) levels_[top - kWindow].fd.reset();
@@ -158,7 +167,8 @@ void FindCache::push(std::size_t end, UniqueFd fd) {
 // Makes the open levels describe `target` (normalised, "/a/b") and returns
 // the descriptor of its prefix that ends at `end` (0 for the root, else the
 // end of a component).
-int FindCache::openDir(const std::string& target, std::size_t end) {
+int FindCache::openDir(const std::string& target, std::size_t end)
+{
     // Levels are kept while they are a prefix of the new target.
     const std::size_t common =
         std::mismatch(path_.begin(), path_.begin() + std::min(path_.size(), target.size()), target.begin()).first -
@@ -173,8 +183,8 @@ int FindCache::openDir(const std::string& target, std::size_t end) {
     levels_.resize(keep);
     path_.assign(target);
 
-    auto at = std::lower_bound(levels_.begin(), levels_.end(), end,
-                               [](const Level& l, std::size_t v) { return l.end < v; });
+    auto at =
+        std::lower_bound(levels_.begin(), levels_.end(), end, [](const Level& l, std::size_t v) { return l.end < v; });
     if (at != levels_.end() && at->end == end) return fdAt(at - levels_.begin());
 
     int parent = fdAt(levels_.size() - 1);
@@ -192,8 +202,8 @@ int FindCache::openDir(const std::string& target, std::size_t end) {
     return parent;
 }
 
-
-std::shared_ptr<Listing> FindCache::unchanged(const std::string& dir, int parent) {
+std::shared_ptr<Listing> FindCache::unchanged(const std::string& dir, int parent)
+{
     if (!last_ || !last_->reusable || last_->path != dir) return nullptr;
     struct stat st {};
     const Level& top = levels_.back();
@@ -208,13 +218,13 @@ std::shared_ptr<Listing> FindCache::unchanged(const std::string& dir, int parent
         nameBuf_.assign(dir, dir.rfind('/') + 1);
         if (::fstatat(parent, nameBuf_.c_str(), &st, kStatFlags) != 0) return nullptr;
     }
-    if (last_->dev == st.st_dev && last_->ino == st.st_ino && last_->mtime == st.st_mtim &&
-        last_->ctime == st.st_ctim)
+    if (last_->dev == st.st_dev && last_->ino == st.st_ino && last_->mtime == st.st_mtim && last_->ctime == st.st_ctim)
         return last_;
     return nullptr;
 }
 
-std::shared_ptr<const Listing> FindCache::list(const std::string& dir) {
+std::shared_ptr<const Listing> FindCache::list(const std::string& dir)
+{
     // A failure through levels opened earlier may only mean they went stale;
     // one retry from the root tells.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -263,7 +273,8 @@ std::shared_ptr<const Listing> FindCache::list(const std::string& dir) {
     return nullptr;
 }
 
-std::int64_t FindCache::sizeOf(const std::string& dir, const std::string& name) {
+std::int64_t FindCache::sizeOf(const std::string& dir, const std::string& name)
+{
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!begin()) return 0;
         const bool reused = levels_.size() > 1;
@@ -276,28 +287,32 @@ std::int64_t FindCache::sizeOf(const std::string& dir, const std::string& name) 
     return 0;
 }
 
-void FindCache::release() {
+void FindCache::release()
+{
     levels_.clear();
     path_.clear();
     last_.reset();
     spare_.reset();
 }
 
-void FindCache::closeIfIdle() {
+void FindCache::closeIfIdle()
+{
     if (searches_ == 0) {
         levels_.clear();
         path_.clear();
     }
 }
 
-void FindCache::searchEnded() {
+void FindCache::searchEnded()
+{
     if (searches_ > 0) --searches_;
     closeIfIdle();
 }
 
 }  // namespace
 
-bool wildcardMatch(std::string_view pattern, std::string_view name) {
+bool wildcardMatch(std::string_view pattern, std::string_view name)
+{
     if (matchesEverything(pattern)) return true;
     return matchWildFolding(pattern, name);
 }
@@ -313,7 +328,8 @@ struct FileFinder::State {
     std::shared_ptr<const Listing> visit;
     std::string visitDir;
 
-    std::string advance() {
+    std::string advance()
+    {
         if (!listing) return {};
         const auto& entries = listing->entries;
         while (next < entries.size()) {
@@ -324,7 +340,8 @@ struct FileFinder::State {
         return {};
     }
 
-    void end() {
+    void end()
+    {
         if (!listing) return;
         listing.reset();
         FindCache& cache = findCache();
@@ -336,7 +353,8 @@ struct FileFinder::State {
 FileFinder::FileFinder() : state_(std::make_unique<State>()) {}
 FileFinder::~FileFinder() { state_->end(); }
 
-std::string FileFinder::findFirst(std::string_view pattern, int filter) {
+std::string FileFinder::findFirst(std::string_view pattern, int filter)
+{
     endFind();
     State& s = *state_;
     std::string_view dir, wild;
@@ -373,12 +391,14 @@ std::string FileFinder::findFirst(std::string_view pattern, int filter) {
 
 std::string FileFinder::findNext() { return state_->advance(); }
 
-void FileFinder::endFind() {
+void FileFinder::endFind()
+{
     state_->end();
     state_->next = 0;
 }
 
-std::int64_t fileSize(const std::string& path) {
+std::int64_t fileSize(const std::string& path)
+{
     std::string_view dir, name;
     const bool drive = isDriveForm(path);
     if (const auto sep = path.find_last_of(drive ? "\\/" : "/"); sep != std::string::npos) {
@@ -417,7 +437,8 @@ std::int64_t fileSize(const std::string& path) {
 
 std::uint64_t directoryReadCount() { return listingReads(); }
 
-void releaseFindCache() {
+void releaseFindCache()
+{
     FindCache& cache = findCache();
     std::lock_guard guard(cache.lock);
     cache.release();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+
 extern char** environ;
 
 namespace platform {
@@ -32,17 +34,9 @@ constexpr std::array kVolumeControls{
     VolumeControl{"kcmshell5", "kcm_pulseaudio"},
 };
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool endsWithExe(std::string_view name)
 {
-    return name.size() > 4 && lower(name.substr(name.size() - 4)) == ".exe";
+    return name.size() > 4 && lowerAscii(name.substr(name.size() - 4)) == ".exe";
 }
 
 std::string_view trimmed(std::string_view s)
@@ -175,7 +169,7 @@ std::unique_ptr<ProgramLauncher>& installed()
 ResolvedProgram resolveProgram(std::string_view commandLine)
 {
     const std::string_view name = trimmed(commandLine);
-    const std::string key = lower(name);
+    const std::string key = lowerAscii(name);
     if (key == "sndvol32.exe" || key == "sndvol32") {
         for (const auto& control : kVolumeControls)
             if (auto path = findExecutable(control.program); !path.empty()) return {path, control.argument};

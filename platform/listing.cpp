@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace platform::detail {
 
@@ -17,7 +18,8 @@ namespace {
 std::atomic<std::uint64_t> reads{0};
 
 // Bytes of the character at s[i]: a well-formed UTF-8 sequence, else one byte.
-inline std::size_t charLength(const unsigned char* s, std::size_t i, std::size_t n) {
+inline std::size_t charLength(const unsigned char* s, std::size_t i, std::size_t n)
+{
     const unsigned c = s[i];
     if (c < 0x80) return 1;
     std::size_t len;
@@ -45,7 +47,8 @@ inline std::size_t charLength(const unsigned char* s, std::size_t i, std::size_t
 // absorb what an earlier one would have, so older stars never need a retry
 // and the cost stays O(pattern x name).
 template <bool Fold>
-bool matchWild(std::string_view pattern, std::string_view name) {
+bool matchWild(std::string_view pattern, std::string_view name)
+{
     const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
     const auto* s = reinterpret_cast<const unsigned char*>(name.data());
     const std::size_t np = pattern.size(), ns = name.size();
@@ -79,37 +82,12 @@ bool matchWild(std::string_view pattern, std::string_view name) {
     return pi == np;
 }
 
-// --- Paths ------------------------------------------------------------------
-
-// Appends the components of `path` to `out` as "/a/b" (the root is ""),
-// dropping empty and "." components and resolving ".." textually, which is
-// exact here because no component may be a link. ".." stops at `floor`.
-void appendComponents(std::string_view path, std::string& out, bool backslashSeparates, std::size_t floor = 0) {
-    std::size_t i = 0;
-    while (i < path.size()) {
-        std::size_t j = i;
-        while (j < path.size() && path[j] != '/' && !(backslashSeparates && path[j] == '\\')) ++j;
-        const std::string_view part = path.substr(i, j - i);
-        if (part == "..") {
-            const auto slash = out.rfind('/');
-            out.resize(slash == std::string::npos || slash < floor ? floor : slash);
-        } else if (!part.empty() && part != ".") {
-            out += '/';
-            if (backslashSeparates) {
-                for (char c : part) out += c == '\\' ? '/' : c;
-            } else {
-                out.append(part);
-            }
-        }
-        i = j + 1;
-    }
-}
-
 // A listing may be reused only if any later change of the directory must
 // give it a different ctime. File systems stamp changes from the coarse
 // real-time clock, so a ctime before the moment reading began qualifies; a
 // whole-second ctime hints at a file system with coarse stamps (up to 2 s).
-bool settledBefore(const timespec& changed, const timespec& readStart) {
+bool settledBefore(const timespec& changed, const timespec& readStart)
+{
     if (changed.tv_nsec == 0) return changed.tv_sec + 2 <= readStart.tv_sec;
     return changed < readStart;
 }
@@ -119,13 +97,9 @@ bool settledBefore(const timespec& changed, const timespec& readStart) {
 bool matchWildFolding(std::string_view pattern, std::string_view name) { return matchWild<true>(pattern, name); }
 bool matchWildLowered(std::string_view pattern, std::string_view name) { return matchWild<false>(pattern, name); }
 
-bool isDriveForm(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
-}
-
 // A directory in drive or native form as a normalised absolute native path.
-bool directoryPath(std::string_view dir, std::string& out) {
+bool directoryPath(std::string_view dir, std::string& out)
+{
     out.clear();
     if (isDriveForm(dir)) {
         const std::string root = nativePath(std::string(dir.substr(0, 2)));
@@ -143,7 +117,8 @@ bool directoryPath(std::string_view dir, std::string& out) {
     return true;
 }
 
-timespec coarseNow(clockid_t clock) {
+timespec coarseNow(clockid_t clock)
+{
     timespec t{};
     ::clock_gettime(clock, &t);
     return t;
@@ -151,7 +126,8 @@ timespec coarseNow(clockid_t clock) {
 
 std::uint64_t listingReads() { return reads.load(std::memory_order_relaxed); }
 
-bool readListing(int fd, const struct stat& st, const timespec& readStart, Listing& out, std::vector<char>& buffer) {
+bool readListing(int fd, const struct stat& st, const timespec& readStart, Listing& out, std::vector<char>& buffer)
+{
     reads.fetch_add(1, std::memory_order_relaxed);
     out.dev = st.st_dev;
     out.ino = st.st_ino;

@@ -29,7 +29,8 @@ struct Pattern {
     Kind kind = Nothing;
     std::string text;  // lowered; for Prefix and Suffix the literal only
 
-    void compile(std::string_view raw) {
+    void compile(std::string_view raw)
+    {
         text.clear();
         for (char c : raw) text += static_cast<char>(fold(static_cast<unsigned char>(c)));
         if (text.empty()) {
@@ -52,15 +53,15 @@ struct Pattern {
         }
     }
 
-    bool matches(std::string_view lowered) const {
+    bool matches(std::string_view lowered) const
+    {
         switch (kind) {
-            case Nothing: return false;
-            case All: return true;
-            case Exact: return lowered == text;
-            case Prefix: return lowered.substr(0, text.size()) == text;
-            case Suffix:
-                return lowered.size() >= text.size() && lowered.substr(lowered.size() - text.size()) == text;
-            case General: return matchWildLowered(text, lowered);
+        case Nothing: return false;
+        case All: return true;
+        case Exact: return lowered == text;
+        case Prefix: return lowered.substr(0, text.size()) == text;
+        case Suffix: return lowered.size() >= text.size() && lowered.substr(lowered.size() - text.size()) == text;
+        case General: return matchWildLowered(text, lowered);
         }
         return false;
     }
@@ -71,8 +72,6 @@ struct Pattern {
 constexpr int kPathOpen = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kReadOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kStatFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-
-bool isDriveForm(std::string_view path);
 
 // A directory in drive or native form as a normalised absolute native path.
 bool directoryPath(std::string_view dir, std::string& out);
@@ -103,7 +102,8 @@ struct Listing {
 };
 
 inline bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-inline bool operator<(const timespec& a, const timespec& b) {
+inline bool operator<(const timespec& a, const timespec& b)
+{
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 

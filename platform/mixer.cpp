@@ -24,12 +24,14 @@ struct MixerTable {
     MixerOpener opener;
 };
 
-MixerTable& table() {
+MixerTable& table()
+{
     static MixerTable instance;
     return instance;
 }
 
-MixerBackend* lookup(MixerHandle handle) {
+MixerBackend* lookup(MixerHandle handle)
+{
     auto& t = table();
     std::lock_guard guard(t.lock);
     if (handle == 0 || handle > t.backends.size()) return nullptr;
@@ -37,15 +39,16 @@ MixerBackend* lookup(MixerHandle handle) {
 }
 
 template <std::size_t N>
-void copyName(char (&dest)[N], const char* text) {
+void copyName(char (&dest)[N], const char* text)
+{
     std::memset(dest, 0, N);
     std::strncpy(dest, text, N - 1);
 }
 
 }  // namespace
 
-std::uint32_t mixerOpen(MixerHandle* handle, std::uint32_t deviceId, std::uintptr_t, std::uintptr_t,
-                        std::uint32_t) {
+std::uint32_t mixerOpen(MixerHandle* handle, std::uint32_t deviceId, std::uintptr_t, std::uintptr_t, std::uint32_t)
+{
     if (handle == nullptr) return MMSYSERR_INVALPARAM;
     auto& t = table();
     MixerOpener opener;
@@ -62,7 +65,8 @@ std::uint32_t mixerOpen(MixerHandle* handle, std::uint32_t deviceId, std::uintpt
     return MMSYSERR_NOERROR;
 }
 
-std::uint32_t mixerGetLineInfo(MixerHandle mixer, MixerLine* line, std::uint32_t flags) {
+std::uint32_t mixerGetLineInfo(MixerHandle mixer, MixerLine* line, std::uint32_t flags)
+{
     MixerBackend* backend = lookup(mixer);
     if (backend == nullptr) return MMSYSERR_INVALHANDLE;
     if (line == nullptr || line->cbStruct < sizeof(MixerLine)) return MMSYSERR_INVALPARAM;
@@ -82,7 +86,8 @@ std::uint32_t mixerGetLineInfo(MixerHandle mixer, MixerLine* line, std::uint32_t
     return MMSYSERR_NOERROR;
 }
 
-std::uint32_t mixerGetLineControls(MixerHandle mixer, MixerLineControls* controls, std::uint32_t flags) {
+std::uint32_t mixerGetLineControls(MixerHandle mixer, MixerLineControls* controls, std::uint32_t flags)
+{
     MixerBackend* backend = lookup(mixer);
     if (backend == nullptr) return MMSYSERR_INVALHANDLE;
     if (controls == nullptr || controls->cbStruct < sizeof(MixerLineControls)) return MMSYSERR_INVALPARAM;
@@ -105,7 +110,8 @@ std::uint32_t mixerGetLineControls(MixerHandle mixer, MixerLineControls* control
 namespace {
 
 // The checks both directions share; zero when the request is well formed.
-std::uint32_t checkDetails(MixerBackend* backend, const MixerControlDetails* details, std::uint32_t flags) {
+std::uint32_t checkDetails(MixerBackend* backend, const MixerControlDetails* details, std::uint32_t flags)
+{
     if (backend == nullptr) return MMSYSERR_INVALHANDLE;
     if (details == nullptr || details->cbStruct < sizeof(MixerControlDetails)) return MMSYSERR_INVALPARAM;
     if ((flags & kQueryMask) != MIXER_GETCONTROLDETAILSF_VALUE) return MMSYSERR_INVALPARAM;
@@ -118,7 +124,8 @@ std::uint32_t checkDetails(MixerBackend* backend, const MixerControlDetails* det
 
 }  // namespace
 
-std::uint32_t mixerGetControlDetails(MixerHandle mixer, MixerControlDetails* details, std::uint32_t flags) {
+std::uint32_t mixerGetControlDetails(MixerHandle mixer, MixerControlDetails* details, std::uint32_t flags)
+{
     MixerBackend* backend = lookup(mixer);
     if (std::uint32_t error = checkDetails(backend, details, flags)) return error;
     std::uint32_t value = 0;
@@ -128,7 +135,8 @@ std::uint32_t mixerGetControlDetails(MixerHandle mixer, MixerControlDetails* det
     return MMSYSERR_NOERROR;
 }
 
-std::uint32_t mixerSetControlDetails(MixerHandle mixer, MixerControlDetails* details, std::uint32_t flags) {
+std::uint32_t mixerSetControlDetails(MixerHandle mixer, MixerControlDetails* details, std::uint32_t flags)
+{
     MixerBackend* backend = lookup(mixer);
     if (std::uint32_t error = checkDetails(backend, details, flags)) return error;
     std::uint32_t value = 0;
@@ -136,18 +144,21 @@ std::uint32_t mixerSetControlDetails(MixerHandle mixer, MixerControlDetails* det
     return backend->writeVolume(value) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
 
-int mixerChangeDescriptor(MixerHandle mixer) {
+int mixerChangeDescriptor(MixerHandle mixer)
+{
     MixerBackend* backend = lookup(mixer);
     return backend == nullptr ? -1 : backend->changeDescriptor();
 }
 
-void setMixerOpener(MixerOpener opener) {
+void setMixerOpener(MixerOpener opener)
+{
     auto& t = table();
     std::lock_guard guard(t.lock);
     t.opener = std::move(opener);
 }
 
-std::unique_ptr<MixerBackend> openSystemMixer(std::uint32_t deviceId) {
+std::unique_ptr<MixerBackend> openSystemMixer(std::uint32_t deviceId)
+{
     if (deviceId != 0) return nullptr;
     if (auto pulse = openPulseMixer()) return pulse;
     return openAlsaMixer();
@@ -156,12 +167,14 @@ std::unique_ptr<MixerBackend> openSystemMixer(std::uint32_t deviceId) {
 // Both directions round half up in exact integer arithmetic. With a norm of
 // at least 65535 one mixer step is at least one server step, so a value
 // written and read back comes out as it went in.
-std::uint32_t mixerToServerVolume(std::uint32_t value, std::uint32_t norm) {
+std::uint32_t mixerToServerVolume(std::uint32_t value, std::uint32_t norm)
+{
     const std::uint64_t v = std::min(value, kMixerMax);
     return static_cast<std::uint32_t>((2 * v * norm + kMixerMax) / (2 * std::uint64_t{kMixerMax}));
 }
 
-std::uint32_t serverToMixerVolume(std::uint32_t volume, std::uint32_t norm) {
+std::uint32_t serverToMixerVolume(std::uint32_t volume, std::uint32_t norm)
+{
     if (volume >= norm) return norm == 0 ? 0 : kMixerMax;
     const std::uint64_t v = volume;
     return static_cast<std::uint32_t>((2 * v * kMixerMax + norm) / (2 * std::uint64_t{norm}));

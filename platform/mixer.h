@@ -124,26 +124,4 @@ void setMixerOpener(MixerOpener opener);
 std::uint32_t mixerToServerVolume(std::uint32_t value, std::uint32_t norm);
 std::uint32_t serverToMixerVolume(std::uint32_t volume, std::uint32_t norm);
 
-// A mixer in memory for tests: no device, a device without speakers, any
-// value (odd ones too), failing reads or writes, a server that goes away.
-class MemoryMixer : public MixerBackend {
-public:
-    struct State {
-        bool speakers = true;
-        bool failReads = false;
-        bool failWrites = false;
-        std::uint32_t value = 0;
-        int reads = 0;
-        int writes = 0;
-    };
-    explicit MemoryMixer(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    bool hasSpeakers() override { return state_->speakers; }
-    bool readVolume(std::uint32_t& value) override;
-    bool writeVolume(std::uint32_t value) override;
-    std::string name() const override { return "memory"; }
-
-private:
-    std::shared_ptr<State> state_;
-};
-
 }  // namespace platform

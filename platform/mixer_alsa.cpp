@@ -5,13 +5,12 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace platform {
 
 namespace {
-
-constexpr long kMixerMax = 65535;
 
 struct MixerDeleter {
     void operator()(snd_mixer_t* mixer) const { snd_mixer_close(mixer); }
@@ -23,11 +22,13 @@ struct SelemIdDeleter {
 class AlsaMixer : public MixerBackend {
 public:
     AlsaMixer(std::unique_ptr<snd_mixer_t, MixerDeleter> mixer, snd_mixer_elem_t* elem, long min, long max)
-        : mixer_(std::move(mixer)), elem_(elem), min_(min), max_(max) {}
+        : mixer_(std::move(mixer)), elem_(elem), min_(min), max_(max)
+    {}
 
     bool hasSpeakers() override { return true; }
 
-    bool readVolume(std::uint32_t& value) override {
+    bool readVolume(std::uint32_t& value) override
+    {
         std::lock_guard guard(lock_);
         // Pick up changes made by other programs since the last look.
         if (snd_mixer_handle_events(mixer_.get()) < 0) return false;
@@ -42,25 +43,24 @@ public:
             ++channels;
         }
         if (channels == 0) return false;
-        const long range = max_ - min_;
-        long offset = (sum + channels / 2) / channels - min_;
-        if (offset < 0) offset = 0;
-        if (offset > range) offset = range;
-        value = static_cast<std::uint32_t>((2 * offset * kMixerMax + range) / (2 * range));
+        const long offset = std::clamp((sum + channels / 2) / channels - min_, 0L, static_cast<long>(range()));
+        value = serverToMixerVolume(static_cast<std::uint32_t>(offset), range());
         return true;
     }
 
-    bool writeVolume(std::uint32_t value) override {
+    bool writeVolume(std::uint32_t value) override
+    {
         std::lock_guard guard(lock_);
-        const long v = value > kMixerMax ? kMixerMax : static_cast<long>(value);
-        const long range = max_ - min_;
-        const long raw = min_ + (2 * v * range + kMixerMax) / (2 * kMixerMax);
+        const long raw = min_ + mixerToServerVolume(value, range());
         return snd_mixer_selem_set_playback_volume_all(elem_, raw) >= 0;
     }
 
     std::string name() const override { return "alsa"; }
 
 private:
+    // The control's own steps above its minimum, as a sound server's scale.
+    std::uint32_t range() const { return static_cast<std::uint32_t>(max_ - min_); }
+
     std::mutex lock_;
     std::unique_ptr<snd_mixer_t, MixerDeleter> mixer_;
     snd_mixer_elem_t* elem_;  // owned by mixer_
@@ -70,7 +70,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MixerBackend> openAlsaMixer(const char* card, const char* control) {
+std::unique_ptr<MixerBackend> openAlsaMixer(const char* card, const char* control)
+{
     snd_mixer_t* raw = nullptr;
     if (snd_mixer_open(&raw, 0) < 0) return nullptr;
     std::unique_ptr<snd_mixer_t, MixerDeleter> mixer(raw);

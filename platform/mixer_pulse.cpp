@@ -46,7 +46,8 @@ constexpr int kMaxEventTurns = 16;
 struct Acknowledgement {
     bool done = false;
     bool success = false;
-    static void onDone(pa_context*, int success, void* userdata) {
+    static void onDone(pa_context*, int success, void* userdata)
+    {
         auto* a = static_cast<Acknowledgement*>(userdata);
         a->success = success != 0;
         a->done = true;
@@ -58,7 +59,8 @@ struct MainloopDeleter {
 };
 
 struct ContextDeleter {
-    void operator()(pa_context* context) const {
+    void operator()(pa_context* context) const
+    {
         pa_context_disconnect(context);
         pa_context_unref(context);
     }
@@ -77,23 +79,27 @@ struct SinkState {
 
 class PulseMixer : public MixerBackend {
 public:
-    explicit PulseMixer(std::string server) : server_(std::move(server)), loop_(pa_mainloop_new()) {
+    explicit PulseMixer(std::string server) : server_(std::move(server)), loop_(pa_mainloop_new())
+    {
         if (loop_) pa_mainloop_set_poll_func(loop_.get(), pollAndWatch, this);
     }
 
-    ~PulseMixer() override {
+    ~PulseMixer() override
+    {
         // The context must go before the loop it runs on.
         context_.reset();
     }
 
-    bool open(milliseconds timeout) {
+    bool open(milliseconds timeout)
+    {
         std::lock_guard guard(lock_);
         return connect(Clock::now() + timeout);
     }
 
     // The line exists as long as the server has somewhere to play; while the
     // server is away it still counts, and reads fail until it is back.
-    bool hasSpeakers() override {
+    bool hasSpeakers() override
+    {
         std::lock_guard guard(lock_);
         const auto deadline = Clock::now() + kCallBudget;
         if (!ensureConnected(deadline)) return true;
@@ -101,7 +107,8 @@ public:
         return !sink || !sink->empty();
     }
 
-    bool readVolume(std::uint32_t& value) override {
+    bool readVolume(std::uint32_t& value) override
+    {
         std::lock_guard guard(lock_);
         wake_.settle();
         const bool allTaken = takeSentEvents();
@@ -110,7 +117,8 @@ public:
         return ok;
     }
 
-    bool writeVolume(std::uint32_t value) override {
+    bool writeVolume(std::uint32_t value) override
+    {
         std::lock_guard guard(lock_);
         const bool ok = write(value);
         armWake(true);
@@ -122,14 +130,16 @@ public:
     std::string name() const override { return "pulse"; }
 
 private:
-    static int pollAndWatch(pollfd* fds, unsigned long count, int timeout, void* userdata) {
+    static int pollAndWatch(pollfd* fds, unsigned long count, int timeout, void* userdata)
+    {
         static_cast<PulseMixer*>(userdata)->wake_.watch(fds, count);
         return ::poll(fds, count, timeout);
     }
 
     // Quiet only while a read would take nothing new: connected, the volume
     // kept and every event taken; away, the next reconnect is due.
-    void armWake(bool allTaken) {
+    void armWake(bool allTaken)
+    {
         if (!ready()) {
             const auto due = lastAttempt_ + kReconnectInterval - Clock::now();
             wake_.wakeAfter(std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(due)));
@@ -138,7 +148,8 @@ private:
         }
     }
 
-    bool read(std::uint32_t& value) {
+    bool read(std::uint32_t& value)
+    {
         const auto deadline = Clock::now() + kCallBudget;
         if (!ensureConnected(deadline)) return false;
         if (kept_) {
@@ -154,7 +165,8 @@ private:
         return true;
     }
 
-    bool write(std::uint32_t value) {
+    bool write(std::uint32_t value)
+    {
         const auto deadline = Clock::now() + kCallBudget;
         SinkState sink;
         if (!ensureConnected(deadline) || !queryDefaultSink(sink, deadline)) return false;
@@ -168,7 +180,8 @@ private:
         return finish(std::move(op), result.done, deadline) && result.success;
     }
 
-    bool connect(Clock::time_point deadline) {
+    bool connect(Clock::time_point deadline)
+    {
         context_.reset();
         kept_.reset();
         lastAttempt_ = Clock::now();
@@ -195,7 +208,8 @@ private:
 
     // Without the change events a kept volume could go stale unseen, so a
     // connection that cannot have them is no connection.
-    bool subscribe(Clock::time_point deadline) {
+    bool subscribe(Clock::time_point deadline)
+    {
         auto onEvent = [](pa_context*, pa_subscription_event_type_t, std::uint32_t, void* userdata) {
             auto* self = static_cast<PulseMixer*>(userdata);
             ++self->changes_;
@@ -211,7 +225,8 @@ private:
     // Dispatches what the server has already sent (change events, a closed
     // connection) and returns as soon as nothing more is waiting; false when
     // it stopped with more to take.
-    bool takeSentEvents() {
+    bool takeSentEvents()
+    {
         for (int turn = 0; turn < kMaxEventTurns; ++turn) {
             if (!ready() || pa_mainloop_iterate(loop_.get(), 0, nullptr) <= 0) return true;
         }
@@ -220,7 +235,8 @@ private:
 
     bool ready() const { return context_ && pa_context_get_state(context_.get()) == PA_CONTEXT_READY; }
 
-    bool ensureConnected(Clock::time_point deadline) {
+    bool ensureConnected(Clock::time_point deadline)
+    {
         if (ready()) return true;
         context_.reset();
         if (Clock::now() - lastAttempt_ < kReconnectInterval) return false;
@@ -229,7 +245,8 @@ private:
 
     // Turns the loop until `done` holds, without ever waiting past `deadline`.
     template <typename Pred>
-    bool iterateUntil(Pred done, Clock::time_point deadline) {
+    bool iterateUntil(Pred done, Clock::time_point deadline)
+    {
         while (!done()) {
             const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
             if (left <= 0) return false;
@@ -242,7 +259,8 @@ private:
 
     // Waits for an operation's answer. A server that did not answer in time is
     // treated as gone: the connection is dropped and a later call reconnects.
-    bool finish(Operation op, const bool& answered, Clock::time_point deadline) {
+    bool finish(Operation op, const bool& answered, Clock::time_point deadline)
+    {
         if (!op) return false;
         const bool settled = iterateUntil(
             [&] { return answered || pa_operation_get_state(op.get()) != PA_OPERATION_RUNNING || !ready(); }, deadline);
@@ -257,7 +275,8 @@ private:
 
     // The server's default sink, looked up afresh so that a changed default is
     // followed. Empty when the server has none; nothing when it did not answer.
-    std::optional<std::string> defaultSink(Clock::time_point deadline) {
+    std::optional<std::string> defaultSink(Clock::time_point deadline)
+    {
         struct Result {
             bool done = false;
             std::string name;
@@ -272,7 +291,8 @@ private:
         return result.name;
     }
 
-    bool queryDefaultSink(SinkState& sink, Clock::time_point deadline) {
+    bool queryDefaultSink(SinkState& sink, Clock::time_point deadline)
+    {
         std::optional<std::string> name = defaultSink(deadline);
         if (!name || name->empty()) return false;
         sinkName_ = *name;
@@ -306,7 +326,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MixerBackend> openPulseMixer(const char* server, int connectTimeoutMs) {
+std::unique_ptr<MixerBackend> openPulseMixer(const char* server, int connectTimeoutMs)
+{
     auto mixer = std::make_unique<PulseMixer>(server != nullptr ? server : "");
     if (!mixer->open(milliseconds(connectTimeoutMs))) return nullptr;
     return mixer;

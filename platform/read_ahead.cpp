@@ -1,4 +1,5 @@
 #include "platform/read_ahead.h"
+#include "platform/paths.h"
 
 #include <sys/stat.h>
 
@@ -46,9 +47,9 @@ struct OpenDirectory {
 
 struct Node {
     enum class State { Queued, Reading, Ready };
-    std::string dir;                     // drive form with a trailing `\`, as the walk asks
-    std::string name;                    // opened relative to parent; the root opens by path
-    std::vector<std::uint32_t> order;    // position in the walk: child indices from the root
+    std::string dir;                   // drive form with a trailing `\`, as the walk asks
+    std::string name;                  // opened relative to parent; the root opens by path
+    std::vector<std::uint32_t> order;  // position in the walk: child indices from the root
     std::shared_ptr<OpenDirectory> parent;
     State state = State::Queued;
     std::unique_ptr<DirectoryVisit> visit;  // null when the directory could not be read
@@ -71,7 +72,8 @@ struct ReadResult {
 };
 
 // Opens the drive's root refusing links on the way, as the finder does.
-OwnedFd openRoot(const std::string& native) {
+OwnedFd openRoot(const std::string& native)
+{
     OwnedFd at(::open("/", kPathOpen));
     std::size_t from = 1;
     while (at && from <= native.size()) {
@@ -93,8 +95,8 @@ struct DirectoryReadAhead::Impl {
     std::atomic<int> openDirectories{0};
 
     std::mutex lock;
-    std::condition_variable work;       // workers: a directory queued, or room ahead
-    std::condition_variable readyOne;   // the walk: the directory it waits for is read
+    std::condition_variable work;      // workers: a directory queued, or room ahead
+    std::condition_variable readyOne;  // the walk: the directory it waits for is read
     std::unordered_map<std::string, std::unique_ptr<Node>> nodes;
     std::set<Node*, EarlierInWalk> queue;
     std::size_t readyVisits = 0;
@@ -105,7 +107,8 @@ struct DirectoryReadAhead::Impl {
     std::vector<std::thread> threads;
     Scratch walkScratch;  // for the directories the walk reads itself
 
-    bool roomAhead() const {
+    bool roomAhead() const
+    {
         return readyVisits < kAheadVisits && readyBytes < kAheadBytes && openDirectories.load() < kMaxOpenDirectories;
     }
     ReadResult read(Node& node, Scratch& scratch);
@@ -114,11 +117,12 @@ struct DirectoryReadAhead::Impl {
 };
 
 // Opens, reads and matches one directory; no lock held.
-ReadResult DirectoryReadAhead::Impl::read(Node& node, Scratch& scratch) {
+ReadResult DirectoryReadAhead::Impl::read(Node& node, Scratch& scratch)
+{
     ReadResult r;
     const timespec readStart = coarseNow(CLOCK_REALTIME_COARSE);
-    OwnedFd fd = node.parent ? OwnedFd(::openat(node.parent->fd.get(), node.name.c_str(), kReadOpen))
-                             : openRoot(rootNative);
+    OwnedFd fd =
+        node.parent ? OwnedFd(::openat(node.parent->fd.get(), node.name.c_str(), kReadOpen)) : openRoot(rootNative);
     const bool isRoot = !node.parent;
     node.parent.reset();
     // Only the root needs its own stat: every directory below it was offered
@@ -164,7 +168,8 @@ ReadResult DirectoryReadAhead::Impl::read(Node& node, Scratch& scratch) {
 }
 
 // Makes a read visit available and queues its subdirectories; lock held.
-void DirectoryReadAhead::Impl::publish(Node& node, ReadResult result) {
+void DirectoryReadAhead::Impl::publish(Node& node, ReadResult result)
+{
     node.visit = std::move(result.visit);
     node.bytes = result.bytes;
     node.state = Node::State::Ready;
@@ -178,7 +183,8 @@ void DirectoryReadAhead::Impl::publish(Node& node, ReadResult result) {
     if (!result.children.empty() && idleWorkers > 0) work.notify_all();
 }
 
-void DirectoryReadAhead::Impl::runWorker() {
+void DirectoryReadAhead::Impl::runWorker()
+{
     Scratch scratch;
     std::vector<Node*> batch;
     std::vector<ReadResult> results;
@@ -207,13 +213,15 @@ void DirectoryReadAhead::Impl::runWorker() {
     }
 }
 
-bool DirectoryReadAhead::canMatch(const std::vector<std::string>& patterns) {
+bool DirectoryReadAhead::canMatch(const std::vector<std::string>& patterns)
+{
     return std::none_of(patterns.begin(), patterns.end(),
                         [](const std::string& p) { return p.find_first_of("\\/") != std::string::npos; });
 }
 
 DirectoryReadAhead::DirectoryReadAhead(std::string_view root, std::vector<std::string> patterns, int workers)
-    : impl_(std::make_unique<Impl>()) {
+    : impl_(std::make_unique<Impl>())
+{
     Impl& d = *impl_;
     if (!canMatch(patterns) || !isDriveForm(root) || !directoryPath(root, d.rootNative)) return;
     for (const std::string& p : patterns) d.patterns.emplace_back().compile(p);
@@ -232,7 +240,8 @@ DirectoryReadAhead::DirectoryReadAhead(std::string_view root, std::vector<std::s
     }
 }
 
-DirectoryReadAhead::~DirectoryReadAhead() {
+DirectoryReadAhead::~DirectoryReadAhead()
+{
     Impl& d = *impl_;
     {
         std::lock_guard<std::mutex> guard(d.lock);
@@ -242,7 +251,8 @@ DirectoryReadAhead::~DirectoryReadAhead() {
     for (std::thread& t : d.threads) t.join();
 }
 
-std::unique_ptr<DirectoryVisit> DirectoryReadAhead::take(const std::string& dir) {
+std::unique_ptr<DirectoryVisit> DirectoryReadAhead::take(const std::string& dir)
+{
     Impl& d = *impl_;
     std::unique_lock<std::mutex> held(d.lock);
     auto found = d.nodes.find(dir);
@@ -266,8 +276,7 @@ std::unique_ptr<DirectoryVisit> DirectoryReadAhead::take(const std::string& dir)
     --d.readyVisits;
     d.readyBytes -= node.bytes;
     d.nodes.erase(dir);
-    if (d.idleWorkers > 0 && !d.queue.empty() && d.readyVisits <= kAheadVisits / 2 &&
-        d.readyBytes <= kAheadBytes / 2)
+    if (d.idleWorkers > 0 && !d.queue.empty() && d.readyVisits <= kAheadVisits / 2 && d.readyBytes <= kAheadBytes / 2)
         d.work.notify_all();
     return visit;
 }

@@ -6,27 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/text.h"
+
 namespace platform {
 
-namespace {
-
-std::string trim(std::string_view s)
-{
-    const char* ws = " \t\r\n";
-    const auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(ws);
-    return std::string(s.substr(b, e - b + 1));
-}
-
-std::string upper(std::string s)
-{
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-}  // namespace
 
 std::string settingsPath()
 {
@@ -49,7 +32,7 @@ std::vector<std::pair<std::string, std::string>> settingsSection(std::string_vie
     std::vector<std::pair<std::string, std::string>> out;
     const std::string path = settingsPath();
     if (path.empty()) return out;
-    const std::string wanted = upper(std::string(section));
+    const std::string wanted = upperAscii(std::string(section));
     std::ifstream in(path);
     std::string raw;
     bool inSection = false;
@@ -58,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> settingsSection(std::string_vie
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            inSection = upper(trim(std::string_view(line).substr(1, close == std::string::npos ? 0 : close - 1))) == wanted;
+            inSection = upperAscii(trim(std::string_view(line).substr(1, close == std::string::npos ? 0 : close - 1))) == wanted;
             continue;
         }
         if (!inSection) continue;
@@ -73,10 +56,10 @@ std::vector<std::pair<std::string, std::string>> settingsSection(std::string_vie
 
 std::string setting(std::string_view section, std::string_view key)
 {
-    const std::string wanted = upper(std::string(key));
+    const std::string wanted = upperAscii(std::string(key));
     std::string value;
     for (auto& [k, v] : settingsSection(section))
-        if (upper(k) == wanted) value = v;
+        if (upperAscii(k) == wanted) value = v;
     return value;
 }
 

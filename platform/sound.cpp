@@ -53,8 +53,30 @@ bool readWave(const std::string& path, Wave& out)
     return false;
 }
 
-// The sound server's callbacks run on libpulse's own thread; the GUI thread
-// only starts and stops, under the main loop's lock.
+struct LoopFree {
+    void operator()(pa_threaded_mainloop* loop) const { pa_threaded_mainloop_free(loop); }
+};
+struct ContextDrop {
+    void operator()(pa_context* c) const
+    {
+        pa_context_disconnect(c);
+        pa_context_unref(c);
+    }
+};
+struct StreamDrop {
+    void operator()(pa_stream* s) const
+    {
+        pa_stream_disconnect(s);
+        pa_stream_unref(s);
+    }
+};
+struct ProplistFree {
+    void operator()(pa_proplist* p) const { pa_proplist_free(p); }
+};
+
+// The sound server's callbacks run on libpulse's own thread. The GUI thread
+// touches the objects only while that thread is not running: before it is
+// started and after it has been stopped, so no lock is needed.
 class Player {
 public:
     ~Player() { stop(); }
@@ -62,20 +84,19 @@ public:
     bool play(Wave wave)
     {
         stop();
-        loop_ = pa_threaded_mainloop_new();
+        loop_.reset(pa_threaded_mainloop_new());
         if (!loop_) return false;
         wave_ = std::move(wave);
         offset_ = 0;
-        pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Zelko", props);
-        pa_proplist_free(props);
-        if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        const std::unique_ptr<pa_proplist, ProplistFree> props(pa_proplist_new());
+        pa_proplist_sets(props.get(), PA_PROP_MEDIA_ROLE, "event");
+        context_.reset(pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_.get()), "Zelko", props.get()));
+        if (!context_ || pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             stop();
             return false;
         }
-        pa_context_set_state_callback(context_, &Player::contextState, this);
-        if (pa_threaded_mainloop_start(loop_) < 0) {
+        pa_context_set_state_callback(context_.get(), &Player::contextState, this);
+        if (pa_threaded_mainloop_start(loop_.get()) < 0) {
             stop();
             return false;
         }
@@ -85,19 +106,10 @@ public:
     void stop()
     {
         if (!loop_) return;
-        pa_threaded_mainloop_stop(loop_);
-        if (stream_) {
-            pa_stream_disconnect(stream_);
-            pa_stream_unref(stream_);
-            stream_ = nullptr;
-        }
-        if (context_) {
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
-            context_ = nullptr;
-        }
-        pa_threaded_mainloop_free(loop_);
-        loop_ = nullptr;
+        pa_threaded_mainloop_stop(loop_.get());
+        stream_.reset();
+        context_.reset();
+        loop_.reset();
     }
 
 private:
@@ -105,10 +117,13 @@ private:
     {
         auto* p = static_cast<Player*>(self);
         if (pa_context_get_state(c) != PA_CONTEXT_READY || p->stream_) return;
-        p->stream_ = pa_stream_new(c, "chime", &p->wave_.format, nullptr);
+        p->stream_.reset(pa_stream_new(c, "chime", &p->wave_.format, nullptr));
         if (!p->stream_) return;
-        pa_stream_set_write_callback(p->stream_, &Player::writable, p);
-        pa_stream_connect_playback(p->stream_, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr);
+        pa_stream_set_write_callback(p->stream_.get(), &Player::writable, p);
+        // A stream the server refuses never asks for data: leave the server
+        // now rather than hold a connection that plays nothing.
+        if (pa_stream_connect_playback(p->stream_.get(), nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+            pa_context_disconnect(c);
     }
 
     static void writable(pa_stream* s, size_t wanted, void* self)
@@ -131,12 +146,13 @@ private:
     {
         auto* p = static_cast<Player*>(self);
         pa_stream_disconnect(s);
-        pa_context_disconnect(p->context_);
+        pa_context_disconnect(p->context_.get());
     }
 
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
-    pa_stream* stream_ = nullptr;
+    // Declared so that the stream goes first and the loop last.
+    std::unique_ptr<pa_threaded_mainloop, LoopFree> loop_;
+    std::unique_ptr<pa_context, ContextDrop> context_;
+    std::unique_ptr<pa_stream, StreamDrop> stream_;
     Wave wave_;
     size_t offset_ = 0;
 };

@@ -60,8 +60,7 @@ void WakeSignal::settle()
 {
     if (!timer_) return;
     std::uint64_t expirations = 0;
-    while (::read(timer_.get(), &expirations, sizeof expirations) > 0) {
-    }
+    while (::read(timer_.get(), &expirations, sizeof expirations) > 0) {}
 }
 
 }  // namespace platform

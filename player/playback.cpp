@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/media.h"
+#include "player/forms.h"
 #include "player/shell.h"
 #include "player/state.h"
 #include "player/video.h"
@@ -32,13 +33,13 @@ void showNothingOpen()
 {
     auto& s = state();
     s.isPlaying = 0;
-    control("时钟1").setInterval(0);
+    control(ctl::kPositionTimer).setInterval(0);
     if (tk::Window* video = videoWindow()) video->setVisible(false);
-    control("滑块条1").setPosition(1);
-    control("标签2").setCaption("00:00:00");
+    control(ctl::kSeekSlider).setPosition(1);
+    control(ctl::kPositionLabel).setCaption("00:00:00");
     // The last file's length would describe a file that is not open.
-    control("标签4").setCaption("0小时0分0秒");
-    control("标签5").setCaption("无媒体...请载入信息");
+    control(ctl::kLengthLabel).setCaption("0小时0分0秒");
+    control(ctl::kStatusLabel).setCaption("无媒体...请载入信息");
 }
 
 PlaybackListener& listener()
@@ -93,7 +94,7 @@ std::string lengthText(double lengthMs)
 
 void chooseAndOpen()
 {
-    tk::Control& dialog = control("通用对话框1");
+    tk::Control& dialog = control(ctl::kFileDialog);
     if (!dialog.open()) return;
     userTakesOver();
     openFile(dialog.fileName());
@@ -152,8 +153,8 @@ void openAndPrepare()
             s.savedVideoHeight = video->height();
         }
     }
-    control("标签5").setCaption("停止状态");
-    control("标签4").setCaption(lengthText(replyNumber(s.lengthMs)));
+    control(ctl::kStatusLabel).setCaption("停止状态");
+    control(ctl::kLengthLabel).setCaption(lengthText(replyNumber(s.lengthMs)));
     playMedia();
 }
 
@@ -168,8 +169,8 @@ void playMedia()
             tk::bringToFront(*video);
         }
     }
-    control("标签5").setCaption("正在播放文件");
-    control("时钟1").setInterval(500);
+    control(ctl::kStatusLabel).setCaption("正在播放文件");
+    control(ctl::kPositionTimer).setInterval(500);
     s.isPlaying = 1;
 }
 
@@ -178,8 +179,8 @@ void pauseMedia()
     auto& s = state();
     s.lastMciResult = send("stop MCI");
     s.isPlaying = 0;
-    control("时钟1").setInterval(0);
-    control("标签5").setCaption("暂停状态");
+    control(ctl::kPositionTimer).setInterval(0);
+    control(ctl::kStatusLabel).setCaption("暂停状态");
     if (tk::Window* video = videoWindow()) video->setBorderStyle(tk::BorderStyle::Normal);
 }
 
@@ -188,13 +189,13 @@ void closeMedia()
     auto& s = state();
     s.lastMciResult = send("close MCI");
     if (s.lastMciResult != 0) return;
-    control("标签5").setCaption("尚未打开任何文件");
-    control("标签2").setCaption("00:00:00");
+    control(ctl::kStatusLabel).setCaption("尚未打开任何文件");
+    control(ctl::kPositionLabel).setCaption("00:00:00");
     s.isPlaying = 0;
     if (tk::Window* video = videoWindow()) video->setVisible(false);
-    control("滑块条1").setPosition(1);
-    control("时钟1").setInterval(0);
-    control("检测鼠标时钟").setInterval(0);
+    control(ctl::kSeekSlider).setPosition(1);
+    control(ctl::kPositionTimer).setInterval(0);
+    control(ctl::kMouseWatch).setInterval(0);
     if (listener().closed) listener().closed();
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kContextMenu = "右键菜单";
 
 tk::Control& control(const char* name) { return playlistWindow()->control(name); }
-tk::Control& list() { return control("选择列表框1"); }
+tk::Control& list() { return control(ctl::kPlaylist); }
 
 // The entries "顺序播放" plays, taken when it is pressed, and how far it got.
 struct Sequence {
@@ -62,9 +62,9 @@ void playNext()
 
 void driveChanged()
 {
-    const std::string drive = control("驱动器框1").drive();
+    const std::string drive = control(ctl::kDriveBox).drive();
     if (drive.empty()) return;
-    control("目录框1").setPath(drive.substr(0, 1) + ":\\");
+    control(ctl::kFolderBox).setPath(drive.substr(0, 1) + ":\\");
 }
 
 }  // namespace
@@ -102,8 +102,8 @@ void togglePlaylist()
 
 void addEntry()
 {
-    tk::Control& dialog = control("通用对话框1");
-    dialog.setInitialDirectory(control("目录框1").path());
+    tk::Control& dialog = control(ctl::kFileDialog);
+    dialog.setInitialDirectory(control(ctl::kFolderBox).path());
     if (!dialog.open()) return;
     list().addItem(dialog.fileName());
 }
@@ -118,7 +118,7 @@ void deleteEntries(bool ticked)
 
 void autoSearch()
 {
-    const std::string dir = control("目录框1").path();
+    const std::string dir = control(ctl::kFolderBox).path();
     std::vector<std::string> names, paths;
     platform::FileFinder finder;
     for (std::string name = finder.findFirst(dir + "\\*.*", platform::kFindFiles); !name.empty();
@@ -173,7 +173,7 @@ void bindPlaylistWindow(tk::Window& playlist)
     playlist.onCanClose([] { return false; });
     playlist.onKey("Ctrl+L", togglePlaylist);
     playlist.onFilesDropped([](const std::vector<std::string>& files) { list().insertItems(list().count(), files); });
-    playlist.control("驱动器框1").onDriveChanged(driveChanged);
+    playlist.control(ctl::kDriveBox).onDriveChanged(driveChanged);
     playlist.control("按钮1").onClicked(addEntry);
     playlist.control("按钮2").onClicked([] { deleteEntries(true); });
     playlist.control("按钮5").onClicked([] { deleteEntries(false); });

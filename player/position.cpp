@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/media.h"
+#include "player/forms.h"
 #include "player/shell.h"
 #include "player/playback.h"
 #include "player/state.h"
@@ -35,23 +36,23 @@ void positionTick()
     const double length = replyNumber(s.lengthFrames);
     const double position = replyNumber(s.positionReply);
     if (!isZero(length)) {
-        control("滑块条1").setPosition(static_cast<int>(position * 2000.0 / length));
+        control(ctl::kSeekSlider).setPosition(static_cast<int>(position * 2000.0 / length));
         s.positionSeconds = static_cast<int>(position * replyNumber(s.lengthMs) / length / 1000.0);
-        control("标签2").setCaption(timeText(s.positionSeconds));
+        control(ctl::kPositionLabel).setCaption(timeText(s.positionSeconds));
     }
     if (std::fabs(position - length) <= 1e-7) closeMedia();
 }
 
 void beginSeek()
 {
-    control("时钟1").setInterval(0);
+    control(ctl::kPositionTimer).setInterval(0);
     platform::mciSendString("pause MCI", nullptr, 0, 0);
 }
 
 void endSeek()
 {
     auto& s = state();
-    tk::Control& slider = control("滑块条1");
+    tk::Control& slider = control(ctl::kSeekSlider);
     const int v = slider.position();
     if (v >= 2000) {
         slider.setPosition(1999);
@@ -59,15 +60,15 @@ void endSeek()
         const long long n = std::llround(v * replyNumber(s.lengthFrames) / 2000.0);
         s.lastMciResult = platform::mciSendString("seek MCI to " + std::to_string(n), nullptr, 0, 0);
     }
-    control("时钟1").setInterval(500);
+    control(ctl::kPositionTimer).setInterval(500);
     if (s.isPlaying == 1) platform::mciSendString("play MCI", nullptr, 0, 0);
 }
 
 void bindPosition(tk::Window& main)
 {
-    main.control("时钟1").onTick(positionTick);
-    main.control("滑块条1").onLeftButtonDown([](const tk::MouseArgs&) { beginSeek(); });
-    main.control("滑块条1").onLeftButtonUp([](const tk::MouseArgs&) { endSeek(); });
+    main.control(ctl::kPositionTimer).onTick(positionTick);
+    main.control(ctl::kSeekSlider).onLeftButtonDown([](const tk::MouseArgs&) { beginSeek(); });
+    main.control(ctl::kSeekSlider).onLeftButtonUp([](const tk::MouseArgs&) { endSeek(); });
 }
 
 }  // namespace zelvora

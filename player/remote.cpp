@@ -44,7 +44,7 @@ tk::RemoteStatus shownStatus()
 {
     tk::Window* main = mainWindow();
     if (!main) return tk::RemoteStatus::Stopped;
-    const std::string caption = main->control("标签5").caption();
+    const std::string caption = main->control(ctl::kStatusLabel).caption();
     for (const StatusText& t : kStatusTexts)
         if (caption == t.caption) return t.status;
     return tk::RemoteStatus::Stopped;
@@ -90,7 +90,7 @@ void seekTo(std::int64_t us)
     if (!main || length <= 0) return;
     const int to = std::clamp(static_cast<int>(std::llround(static_cast<double>(us) * 2000.0 / length)), 0, 2000);
     beginSeek();
-    main->control("滑块条1").setPosition(to);
+    main->control(ctl::kSeekSlider).setPosition(to);
     endSeek();
 }
 
@@ -105,7 +105,7 @@ void raise()
     tk::Window* main = mainWindow();
     if (!main) return;
     // Hidden to the tray: shown the way the tray menu's "主窗口" shows it.
-    if (!main->control("托盘菜单").itemChecked(0)) toggleMainWindow();
+    if (!main->control(ctl::kTrayMenu).itemChecked(0)) toggleMainWindow();
     else main->setWindowState(tk::WindowState::Normal);
     tk::bringToFront(*main);
 }

@@ -35,13 +35,13 @@ void bindMainWindow(tk::Window& main)
     main.onCreated([&main] {
         auto& s = state();
         video = tk::loadWindow(videoWindowForm(), bindVideoWindow);
-        main.control("滑块条2").setPosition(sliderFromVolume(getVolume()));
+        main.control(ctl::kVolumeSlider).setPosition(sliderFromVolume(getVolume()));
         video->setVisible(false);
         playlist = tk::loadWindow(playlistWindowForm(), bindPlaylistWindow);
         playlist->setVisible(false);
         s.lastMciResult = 1;
         tk::trayIconSet(main, mainWindowForm().icon, "Zelvora系统功能");
-        main.control("托盘菜单").setItemChecked(0, true);
+        main.control(ctl::kTrayMenu).setItemChecked(0, true);
     });
 
     main.onCanClose([&main] {

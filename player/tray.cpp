@@ -11,7 +11,7 @@ namespace zelvora {
 namespace {
 
 tk::Window& mainWindow() { return *tk::findWindow(kMainWindow); }
-tk::Control& trayMenu() { return mainWindow().control("托盘菜单"); }
+tk::Control& trayMenu() { return mainWindow().control(ctl::kTrayMenu); }
 bool mainWindowLives() { return tk::findWindow(kMainWindow) != nullptr; }
 
 // The CD commands name the drive by its type; their result is not kept.
@@ -84,7 +84,7 @@ void bindTray(tk::Window& main)
 {
     // Every mouse action on the icon, whichever it is, opens the same menu.
     main.onTrayEvent([](int) { tk::popUpMenuAtTray(trayMenu()); });
-    main.control("托盘菜单").onItemClicked(chooseMenuItem);
+    main.control(ctl::kTrayMenu).onItemClicked(chooseMenuItem);
 
     main.control("图形按钮10").onClicked([] {
         tk::setFocus(mainWindow());

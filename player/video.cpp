@@ -16,7 +16,7 @@ namespace {
 constexpr int kWatchInterval = 200;
 constexpr int kGap = 8;  // between the video window and the panel it keeps clear of
 
-tk::Control& watchTimer() { return mainControl("检测鼠标时钟"); }
+tk::Control& watchTimer() { return mainControl(ctl::kMouseWatch); }
 
 int send(const std::string& command)
 {
@@ -220,9 +220,9 @@ bool videoCanClose()
     auto& s = state();
     if (tk::Window* video = videoWindow()) video->setVisible(false);
     s.lastMciResult = send("stop MCI");
-    mainControl("标签5").setCaption("暂停状态");
+    mainControl(ctl::kStatusLabel).setCaption("暂停状态");
     s.isPlaying = 0;
-    mainControl("时钟1").setInterval(0);
+    mainControl(ctl::kPositionTimer).setInterval(0);
     return false;
 }
 
@@ -237,7 +237,7 @@ void bindFullScreen(tk::Window& main)
 {
     main.control("图形按钮3").onClicked(fullScreen);
     main.control("图形按钮4").onClicked(normalSize);
-    main.control("检测鼠标时钟").onTick(mouseWatch);
+    main.control(ctl::kMouseWatch).onTick(mouseWatch);
 }
 
 }  // namespace zelvora

@@ -1,5 +1,6 @@
 #include "player/volume.h"
 
+#include "player/forms.h"
 #include "player/state.h"
 
 namespace zelvora {
@@ -78,11 +79,11 @@ std::int32_t volumeFromSlider(int position)
 
 void bindVolume(tk::Window& main)
 {
-    tk::Control& slider = main.control("滑块条2");
+    tk::Control& slider = main.control(ctl::kVolumeSlider);
     slider.onPositionChanged([&slider] { setVolume(volumeFromSlider(slider.position())); });
-    main.control("时钟2").onTick([&slider] { slider.setPosition(sliderFromVolume(getVolume())); });
+    main.control(ctl::kVolumeTimer).onTick([&slider] { slider.setPosition(sliderFromVolume(getVolume())); });
     // Between the mixer's changes the tick has nothing to read: it sleeps.
-    tk::wakeTimerOn(main.control("时钟2"), mixerChangeDescriptor(state().mixerHandle));
+    tk::wakeTimerOn(main.control(ctl::kVolumeTimer), mixerChangeDescriptor(state().mixerHandle));
 }
 
 }  // namespace zelvora

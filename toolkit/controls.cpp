@@ -15,8 +15,10 @@
 
 
 #include "platform/files.h"
+#include "platform/text.h"
 #include "toolkit/internal.h"
 #include "toolkit/item_list.h"
+#include "toolkit/qt_text.h"
 
 namespace tk {
 
@@ -55,16 +57,6 @@ protected:
 private:
     Control::Impl* c_;
 };
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-std::string ss(const QString& s)
-{
-    return s.toStdString();
-}
 
 void fillDirectoryList(QListWidget* list, const std::string& path)
 {
@@ -147,6 +139,265 @@ void applyBorder(QWidget* w, BorderStyle b)
     if (wasVisible) w->show();
 }
 
+namespace {
+
+// What a maker needs to build one control's widget.
+struct Making {
+    const ControlSpec& form;
+    Control::Impl* c;
+    QWidget* parent;
+    const WindowSpec& window;
+};
+
+void onClicked(Control::Impl* c) { if (c->clicked) c->clicked(); }
+
+QWidget* makeLabel(const Making& m)
+{
+    auto* label = new detail::SkinLabel(m.form.picture, m.parent);
+    // Captions are plain text (often file paths): no rich-text sniffing on every change.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(qs(m.form.caption));
+    Qt::Alignment a = Qt::AlignVCenter;
+    a |= m.form.align == Align::Center ? Qt::AlignHCenter : m.form.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+    label->setAlignment(a);
+    return label;
+}
+
+QWidget* makeButton(const Making& m)
+{
+    auto* b = new QPushButton(qs(m.form.caption), m.parent);
+    if (!m.form.picture.empty()) {
+        const QPixmap pm = detail::loadPixmap(m.form.picture);
+        b->setIcon(QIcon(pm));
+        b->setIconSize(pm.size());
+    }
+    QObject::connect(b, &QPushButton::clicked, b, [c = m.c] { onClicked(c); });
+    return b;
+}
+
+QWidget* makePictureButton(const Making& m)
+{
+    auto* b = new detail::PictureButton(m.form.images, m.parent);
+    QObject::connect(b, &QAbstractButton::clicked, b, [c = m.c] { onClicked(c); });
+    return b;
+}
+
+QWidget* makeCheckBox(const Making& m)
+{
+    auto* b = new QCheckBox(qs(m.form.caption), m.parent);
+    QObject::connect(b, &QCheckBox::clicked, b, [c = m.c] { onClicked(c); });
+    return b;
+}
+
+QWidget* makeEditBox(const Making& m)
+{
+    auto* e = new QLineEdit(qs(m.form.caption), m.parent);
+    // What the user types replaces the bytes the program set.
+    QObject::connect(e, &QLineEdit::textEdited, e, [c = m.c](const QString&) { c->rawCaption.reset(); });
+    // A box too low for a frame (a coloured bar) keeps its text off its edges, as labels do.
+    if (m.form.rect.height < e->fontMetrics().height()) {
+        e->setFrame(false);
+        e->setTextMargins(kBarTextMargin, 0, kBarTextMargin, 0);
+    }
+    return e;
+}
+
+QWidget* makeGroupBox(const Making& m) { return new QGroupBox(qs(m.form.caption), m.parent); }
+
+QWidget* makeTabControl(const Making& m) { return new detail::TabControl(m.form.items, m.parent); }
+
+QWidget* makeList(const Making& m)
+{
+    auto* list = new detail::ItemListView(m.form.kind == Kind::CheckedListBox, m.parent);
+    for (const auto& text : m.form.items) list->items().append(text);
+    list->selected = [c = m.c] { if (c->itemSelected) c->itemSelected(); };
+    return list;
+}
+
+QWidget* makeSlider(const Making& m)
+{
+    const ControlSpec& form = m.form;
+    auto* s = new QSlider(form.orientation == Orientation::Vertical ? Qt::Vertical : Qt::Horizontal, m.parent);
+    s->setRange(form.minimum, form.maximum);
+    if (form.orientation == Orientation::Vertical) {
+        // The minimum sits at the top, as on the skins the forms were drawn for.
+        s->setInvertedAppearance(true);
+        s->setInvertedControls(true);
+    }
+    s->setValue(form.position);
+    s->setPageStep(std::max(1, (form.maximum - form.minimum) / 10));
+    // On a painted skin the platform's light groove looks pasted on; draw a dark one.
+    if (!m.window.picture.empty()) s->setStyleSheet(QString::fromLatin1(kSkinSliderStyle));
+    QObject::connect(s, &QSlider::valueChanged, s, [c = m.c](int) {
+        if (!c->settingPosition && c->positionChanged) c->positionChanged();
+    });
+    return s;
+}
+
+QWidget* makeProgressBar(const Making& m)
+{
+    auto* p = new QProgressBar(m.parent);
+    p->setRange(m.form.minimum, m.form.maximum);
+    p->setValue(m.form.position);
+    p->setTextVisible(false);
+    return p;
+}
+
+QWidget* makeDriveBox(const Making& m)
+{
+    auto* box = new QComboBox(m.parent);
+    for (char letter : platform::driveLetters()) box->addItem(qs(platform::lowerAscii(std::string(1, letter)) + ":"));
+    m.c->drive = box->count() ? ss(box->itemText(0)) : "c:";
+    QObject::connect(box, &QComboBox::currentTextChanged, box, [c = m.c](const QString& text) {
+        c->drive = ss(text);
+        if (c->driveChanged) c->driveChanged();
+    });
+    return box;
+}
+
+QWidget* makeDirectoryBox(const Making& m)
+{
+    auto* list = new QListWidget(m.parent);
+    m.c->path = "C:\\";
+    fillDirectoryList(list, m.c->path);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [c = m.c, list](QListWidgetItem* item) {
+        std::string name = ss(item->text().trimmed());
+        if (list->row(item) == 0) return;
+        std::string next = c->path;
+        if (!next.empty() && next.back() != '\\') next += '\\';
+        c->path = next + name;
+        fillDirectoryList(list, c->path);
+    });
+    return list;
+}
+
+// Timers, menus and file dialogs have no widget.
+QWidget* makeTimer(const Making& m)
+{
+    Control::Impl* c = m.c;
+    c->timer = std::make_unique<QTimer>();
+    QObject::connect(c->timer.get(), &QTimer::timeout, [c] {
+        if (c->tick) c->tick();
+        detail::sleepAfterTick(*c);
+    });
+    c->interval = m.form.interval;
+    if (m.form.interval > 0) c->timer->start(m.form.interval);
+    return nullptr;
+}
+
+QAction* addMenuItem(Control::Impl* c, const std::string& text, int index)
+{
+    if (text == "-") return c->menu->addSeparator();
+    QAction* a = c->menu->addAction(qs(text));
+    // The tick is the program's to set: undo the toggle Qt makes on a click.
+    QObject::connect(a, &QAction::triggered, a, [c, a, index](bool checked) {
+        if (a->isCheckable()) a->setChecked(!checked);
+        if (c->itemClicked) c->itemClicked(index);
+    });
+    return a;
+}
+
+QWidget* makeMenu(const Making& m)
+{
+    Control::Impl* c = m.c;
+    c->menu = std::make_unique<QMenu>();
+    c->menu->setTitle(qs(m.form.caption));
+    for (size_t i = 0; i < m.form.items.size(); ++i) c->actions.push_back(addMenuItem(c, m.form.items[i], static_cast<int>(i)));
+    return nullptr;
+}
+
+QWidget* makeFileDialog(const Making&) { return nullptr; }
+
+QWidget* makeHtmlView(const Making& m)
+{
+    if (!htmlViewMaker) qFatal("form %s declares the HTML view %s, but the program did not enable HTML views",
+                               m.window.name.c_str(), m.form.name.c_str());
+    return htmlViewMaker(*m.c, m.parent);
+}
+
+struct Maker {
+    Kind kind;
+    QWidget* (*make)(const Making&);
+};
+
+constexpr Maker kMakers[] = {
+    {Kind::Label, makeLabel},
+    {Kind::Button, makeButton},
+    {Kind::PictureButton, makePictureButton},
+    {Kind::CheckBox, makeCheckBox},
+    {Kind::EditBox, makeEditBox},
+    {Kind::GroupBox, makeGroupBox},
+    {Kind::TabControl, makeTabControl},
+    {Kind::ListBox, makeList},
+    {Kind::CheckedListBox, makeList},
+    {Kind::Slider, makeSlider},
+    {Kind::ProgressBar, makeProgressBar},
+    {Kind::DriveBox, makeDriveBox},
+    {Kind::DirectoryBox, makeDirectoryBox},
+    {Kind::Timer, makeTimer},
+    {Kind::Menu, makeMenu},
+    {Kind::FileDialog, makeFileDialog},
+    {Kind::HtmlView, makeHtmlView},
+};
+
+QWidget* make(const Making& m)
+{
+    for (const Maker& maker : kMakers)
+        if (maker.kind == m.form.kind) return maker.make(m);
+    qFatal("form %s: control %s is of a kind no maker builds", m.window.name.c_str(), m.form.name.c_str());
+}
+
+void applyColours(QWidget* w, const ControlSpec& form)
+{
+    if (!form.textColor.isSet() && !form.background.isSet()) return;
+    QPalette pal = w->palette();
+    if (form.textColor.isSet()) {
+        pal.setColor(QPalette::WindowText, detail::toColor(form.textColor));
+        pal.setColor(QPalette::Text, detail::toColor(form.textColor));
+    }
+    if (form.background.isSet()) {
+        pal.setColor(QPalette::Window, detail::toColor(form.background));
+        pal.setColor(QPalette::Base, detail::toColor(form.background));
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
+}
+
+// What every control's widget takes from its form line, whatever its kind.
+void applyCommon(QWidget* w, Control::Impl* c)
+{
+    const ControlSpec& form = c->form;
+    w->setObjectName(qs(form.name));
+    w->setGeometry(form.rect.left, form.rect.top, form.rect.width, form.rect.height);
+    detail::applyFont(w, form.font);
+    applyColours(w, form);
+    // Labels speak their own text; everything else says what it is for.
+    if (!form.accessibleName.empty()) w->setAccessibleName(qs(form.accessibleName));
+    if (!form.tooltip.empty()) w->setToolTip(qs(form.tooltip));
+    w->setFocusPolicy(form.takesFocus && form.kind != Kind::Label ? Qt::StrongFocus : Qt::NoFocus);
+    w->setEnabled(!form.disabled);
+    w->installEventFilter(new ControlEvents(c, w));
+    // Lists and sliders receive their mouse on an inner viewport.
+    if (auto* area = dynamic_cast<QAbstractScrollArea*>(w)) area->viewport()->installEventFilter(new ControlEvents(c, w));
+    w->setVisible(form.visible);
+    c->widget = w;
+}
+
+// The widget a control sits in: the window, or a control declared before it
+// (a tab control's page of the form's choosing).
+QWidget* parentOf(const ControlSpec& form, Window::Impl& wimpl)
+{
+    if (form.parent.empty()) return wimpl.widget;
+    auto it = wimpl.byName.find(form.parent);
+    if (it == wimpl.byName.end()) qFatal("form %s: parent %s of %s is not declared before it",
+                                         wimpl.form.name.c_str(), form.parent.c_str(), form.name.c_str());
+    QWidget* pw = it->second->impl().widget;
+    if (auto* tabs = dynamic_cast<detail::TabControl*>(pw)) pw = tabs->page(form.page);
+    return pw;
+}
+
+}  // namespace
+
 void buildControls(Window& window, Window::Impl& wimpl)
 {
     for (const ControlSpec& form : wimpl.form.controls) {
@@ -155,200 +406,7 @@ void buildControls(Window& window, Window::Impl& wimpl)
         impl->form = form;
         impl->visibleIntent = form.visible;
         Control::Impl* c = impl.get();
-
-        QWidget* parent = wimpl.widget;
-        if (!form.parent.empty()) {
-            auto it = wimpl.byName.find(form.parent);
-            if (it == wimpl.byName.end()) qFatal("form %s: parent %s of %s is not declared before it",
-                                                 wimpl.form.name.c_str(), form.parent.c_str(), form.name.c_str());
-            QWidget* pw = it->second->impl().widget;
-            if (auto* tabs = dynamic_cast<detail::TabControl*>(pw)) pw = tabs->page(form.page);
-            parent = pw;
-        }
-
-        QWidget* w = nullptr;
-        switch (form.kind) {
-        case Kind::Label: {
-            auto* label = new detail::SkinLabel(form.picture, parent);
-            // Captions are plain text (often file paths): no rich-text sniffing on every change.
-            label->setTextFormat(Qt::PlainText);
-            label->setText(qs(form.caption));
-            Qt::Alignment a = Qt::AlignVCenter;
-            a |= form.align == Align::Center ? Qt::AlignHCenter : form.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
-            label->setAlignment(a);
-            w = label;
-            break;
-        }
-        case Kind::Button: {
-            auto* b = new QPushButton(qs(form.caption), parent);
-            if (!form.picture.empty()) {
-                const QPixmap pm = detail::loadPixmap(form.picture);
-                b->setIcon(QIcon(pm));
-                b->setIconSize(pm.size());
-            }
-            QObject::connect(b, &QPushButton::clicked, b, [c] { if (c->clicked) c->clicked(); });
-            w = b;
-            break;
-        }
-        case Kind::PictureButton: {
-            auto* b = new detail::PictureButton(form.images, parent);
-            QObject::connect(b, &QAbstractButton::clicked, b, [c] { if (c->clicked) c->clicked(); });
-            w = b;
-            break;
-        }
-        case Kind::CheckBox: {
-            auto* b = new QCheckBox(qs(form.caption), parent);
-            QObject::connect(b, &QCheckBox::clicked, b, [c] { if (c->clicked) c->clicked(); });
-            w = b;
-            break;
-        }
-        case Kind::EditBox: {
-            auto* e = new QLineEdit(qs(form.caption), parent);
-            // What the user types replaces the bytes the program set.
-            QObject::connect(e, &QLineEdit::textEdited, e, [c](const QString&) { c->rawCaption.reset(); });
-            // A box too low for a frame (a coloured bar) keeps its text off its edges, as labels do.
-            if (form.rect.height < e->fontMetrics().height()) {
-                e->setFrame(false);
-                e->setTextMargins(kBarTextMargin, 0, kBarTextMargin, 0);
-            }
-            w = e;
-            break;
-        }
-        case Kind::GroupBox:
-            w = new QGroupBox(qs(form.caption), parent);
-            break;
-        case Kind::TabControl:
-            w = new detail::TabControl(form.items, parent);
-            break;
-        case Kind::ListBox:
-        case Kind::CheckedListBox: {
-            auto* list = new detail::ItemListView(form.kind == Kind::CheckedListBox, parent);
-            for (const auto& text : form.items) list->items().append(text);
-            list->selected = [c] { if (c->itemSelected) c->itemSelected(); };
-            w = list;
-            break;
-        }
-        case Kind::Slider: {
-            auto* s = new QSlider(form.orientation == Orientation::Vertical ? Qt::Vertical : Qt::Horizontal, parent);
-            s->setRange(form.minimum, form.maximum);
-            if (form.orientation == Orientation::Vertical) {
-                // The minimum sits at the top, as on the skins the forms were drawn for.
-                s->setInvertedAppearance(true);
-                s->setInvertedControls(true);
-            }
-            s->setValue(form.position);
-            s->setPageStep(std::max(1, (form.maximum - form.minimum) / 10));
-            // On a painted skin the platform's light groove looks pasted on; draw a dark one.
-            if (!wimpl.form.picture.empty()) s->setStyleSheet(QString::fromLatin1(kSkinSliderStyle));
-            QObject::connect(s, &QSlider::valueChanged, s, [c](int) {
-                if (!c->settingPosition && c->positionChanged) c->positionChanged();
-            });
-            w = s;
-            break;
-        }
-        case Kind::ProgressBar: {
-            auto* p = new QProgressBar(parent);
-            p->setRange(form.minimum, form.maximum);
-            p->setValue(form.position);
-            p->setTextVisible(false);
-            w = p;
-            break;
-        }
-        case Kind::DriveBox: {
-            auto* box = new QComboBox(parent);
-            for (char letter : platform::driveLetters())
-                box->addItem(qs(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))) + ":"));
-            c->drive = box->count() ? ss(box->itemText(0)) : "c:";
-            QObject::connect(box, &QComboBox::currentTextChanged, box, [c](const QString& text) {
-                c->drive = ss(text);
-                if (c->driveChanged) c->driveChanged();
-            });
-            w = box;
-            break;
-        }
-        case Kind::DirectoryBox: {
-            auto* list = new QListWidget(parent);
-            c->path = "C:\\";
-            fillDirectoryList(list, c->path);
-            QObject::connect(list, &QListWidget::itemDoubleClicked, list, [c, list](QListWidgetItem* item) {
-                std::string name = ss(item->text().trimmed());
-                if (list->row(item) == 0) return;
-                std::string next = c->path;
-                if (!next.empty() && next.back() != '\\') next += '\\';
-                c->path = next + name;
-                fillDirectoryList(list, c->path);
-            });
-            w = list;
-            break;
-        }
-        case Kind::Timer: {
-            c->timer = std::make_unique<QTimer>();
-            QObject::connect(c->timer.get(), &QTimer::timeout, [c] {
-                if (c->tick) c->tick();
-                detail::sleepAfterTick(*c);
-            });
-            c->interval = form.interval;
-            if (form.interval > 0) c->timer->start(form.interval);
-            break;
-        }
-        case Kind::Menu: {
-            c->menu = std::make_unique<QMenu>();
-            c->menu->setTitle(qs(form.caption));
-            for (size_t i = 0; i < form.items.size(); ++i) {
-                QAction* a;
-                if (form.items[i] == "-") {
-                    a = c->menu->addSeparator();
-                } else {
-                    a = c->menu->addAction(qs(form.items[i]));
-                    const int index = static_cast<int>(i);
-                    // The tick is the program's to set: undo the toggle Qt makes on a click.
-                    QObject::connect(a, &QAction::triggered, a, [c, a, index](bool checked) {
-                        if (a->isCheckable()) a->setChecked(!checked);
-                        if (c->itemClicked) c->itemClicked(index);
-                    });
-                }
-                c->actions.push_back(a);
-            }
-            break;
-        }
-        case Kind::FileDialog:
-            break;
-        case Kind::HtmlView:
-            if (!htmlViewMaker) qFatal("form %s declares the HTML view %s, but the program did not enable HTML views",
-                                       wimpl.form.name.c_str(), form.name.c_str());
-            w = htmlViewMaker(*c, parent);
-            break;
-        }
-
-        if (w) {
-            w->setObjectName(qs(form.name));
-            w->setGeometry(form.rect.left, form.rect.top, form.rect.width, form.rect.height);
-            applyFont(w, form.font);
-            if (form.textColor.isSet() || form.background.isSet()) {
-                QPalette pal = w->palette();
-                if (form.textColor.isSet()) {
-                    pal.setColor(QPalette::WindowText, detail::toColor(form.textColor));
-                    pal.setColor(QPalette::Text, detail::toColor(form.textColor));
-                }
-                if (form.background.isSet()) {
-                    pal.setColor(QPalette::Window, detail::toColor(form.background));
-                    pal.setColor(QPalette::Base, detail::toColor(form.background));
-                    w->setAutoFillBackground(true);
-                }
-                w->setPalette(pal);
-            }
-            // Labels speak their own text; everything else says what it is for.
-            if (!form.accessibleName.empty()) w->setAccessibleName(qs(form.accessibleName));
-            if (!form.tooltip.empty()) w->setToolTip(qs(form.tooltip));
-            w->setFocusPolicy(form.takesFocus && form.kind != Kind::Label ? Qt::StrongFocus : Qt::NoFocus);
-            w->setEnabled(!form.disabled);
-            w->installEventFilter(new ControlEvents(c, w));
-            // Lists and sliders receive their mouse on an inner viewport.
-            if (auto* area = dynamic_cast<QAbstractScrollArea*>(w)) area->viewport()->installEventFilter(new ControlEvents(c, w));
-            w->setVisible(form.visible);
-            c->widget = w;
-        }
-
+        if (QWidget* w = make({c->form, c, parentOf(form, wimpl), wimpl.form})) applyCommon(w, c);
         auto control = std::make_unique<Control>(std::move(impl));
         wimpl.byName[form.name] = control.get();
         wimpl.controls.push_back(std::move(control));

@@ -15,15 +15,11 @@
 
 #include "platform/files.h"
 #include "toolkit/internal.h"
+#include "toolkit/qt_text.h"
 
 namespace tk::detail {
 
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // "Text (*.txt)|*.txt|All|*.*" to Qt's "Text (*.txt) (*.txt);;All (*.*)".
 QString qtFilter(const std::string& filter)

@@ -18,15 +18,11 @@
 
 #include "toolkit/html_view_internal.h"
 #include "toolkit/internal.h"
+#include "toolkit/qt_text.h"
 
 namespace tk {
 
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // The program's own pages are drawn on the suite's navy; anything else keeps
 // the web's white so that pages without a background stay readable.

@@ -57,6 +57,9 @@ struct Window::Impl {
     std::vector<std::function<void()>> goneHooks;  // run once the window is destroyed
 };
 
+// Plays a window's opening sound once it has painted, unless sounds are off.
+void playWindowSound(const std::string& asset);
+
 namespace detail {
 void buildControls(Window& window, Window::Impl& impl);
 void applyBorder(QWidget* w, BorderStyle b);
@@ -74,6 +77,8 @@ void setHtmlViewMaker(HtmlViewMaker maker);
 void installQtTranslations();
 void installFontAliases();
 void trackDialogOwners();
+// Removes the tray icon; before Qt itself goes.
+void releaseTrayIcon();
 std::unique_ptr<DialogHost> makeSystemDialogHost();
 // A timer with a wake descriptor sleeps after each tick; these keep it so.
 void sleepAfterTick(Control::Impl& timer);

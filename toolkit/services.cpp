@@ -15,16 +15,13 @@
 
 #include "platform/files.h"
 #include "platform/sound.h"
+#include "platform/text.h"
 #include "toolkit/internal.h"
+#include "toolkit/qt_text.h"
 
 namespace tk {
 
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 std::unique_ptr<DialogHost>& hostSlot()
 {
@@ -50,6 +47,12 @@ Tray& tray()
 bool soundsEnabled = true;
 
 }  // namespace
+
+void detail::releaseTrayIcon()
+{
+    tray().icon.reset();
+    tray().owner = nullptr;
+}
 
 void playWindowSound(const std::string& asset)
 {
@@ -204,17 +207,12 @@ std::string assetPath(const std::string& asset)
 
 std::string trim(const std::string& s)
 {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
+    return platform::trim(s);
 }
 
 std::string toLower(const std::string& s)
 {
-    std::string out = s;
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
+    return platform::lowerAscii(s);
 }
 
 const ControlSpec* WindowSpec::find(const std::string& controlName) const

@@ -18,11 +18,23 @@
 
 namespace tk::detail {
 
+namespace {
+
+// Several controls share pictures; each file is decoded once.
+QHash<QString, QPixmap>& pixmapCache()
+{
+    static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
+}  // namespace
+
+void clearPixmapCache() { pixmapCache().clear(); }
+
 QPixmap loadPixmap(const std::string& asset)
 {
     if (asset.empty()) return {};
-    // Several controls share pictures; decode each file once.
-    static QHash<QString, QPixmap> cache;
+    auto& cache = pixmapCache();
     const QString path = QString::fromStdString(assetPath(asset));
     auto it = cache.find(path);
     if (it != cache.end()) return *it;

@@ -16,6 +16,8 @@
 namespace tk::detail {
 
 QPixmap loadPixmap(const std::string& asset);
+// Drops the decoded pictures; before Qt itself goes.
+void clearPixmapCache();
 QColor toColor(const Rgb& rgb);
 
 // A top-level window painted by its background colour and picture.

@@ -12,6 +12,7 @@
 
 #include "platform/window_frame.h"
 #include "toolkit/internal.h"
+#include "toolkit/qt_text.h"
 
 namespace tk {
 
@@ -29,11 +30,6 @@ Registry& registry()
     return r;
 }
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 void showWindow(Window& w)
 {
     auto& d = w.impl();
@@ -45,8 +41,6 @@ void showWindow(Window& w)
 }
 
 }  // namespace
-
-void playWindowSound(const std::string& asset);  // sound.cpp
 
 namespace {
 qint64 pendingEventsPeriodMs = 8;
@@ -220,15 +214,12 @@ void Window::requestClose()
     if (d_->widget && !d_->destroyed) d_->widget->close();
 }
 
-Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bool modal)
+namespace {
+
+// The top-level widget, shaped and placed as the form says, not yet shown.
+detail::FormWidget* makeFormWidget(const WindowSpec& form, Window* owner, bool modal)
 {
-    auto& reg = registry();
-    auto impl = std::make_unique<Window::Impl>();
-    impl->form = form;
-    impl->border = form.border;
-    impl->visibleIntent = form.visible;
     auto* widget = new detail::FormWidget(form);
-    impl->widget = widget;
     widget->setObjectName(qs(form.name));
     widget->setWindowTitle(qs(form.title));
     widget->setAccessibleName(qs(form.title));
@@ -247,14 +238,12 @@ Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bo
     if (form.cutColour.isSet())
         widget->setMask(detail::outlineOf(detail::loadPixmap(form.picture).toImage(), widget->size(),
                                           detail::toColor(form.cutColour)));
+    return widget;
+}
 
-    auto window = std::make_unique<Window>(std::move(impl));
-    Window* w = window.get();
-    reg.windows.push_back(std::move(window));
-    widget->setProperty("tkWindow", QVariant::fromValue<void*>(w));
-
-    auto& d = w->impl();
-    detail::buildControls(*w, d);
+// The widget's events reach the window's handlers.
+void connectWindowEvents(Window* w, detail::FormWidget* widget)
+{
     widget->canClose = [w] { return !w->impl().canClose || w->impl().canClose(); };
     widget->moved = [w] { if (w->impl().moved) w->impl().moved(); };
     widget->resized = [w] { if (w->impl().resized) w->impl().resized(); };
@@ -266,14 +255,18 @@ Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bo
             if (wd.firstActivated) wd.firstActivated();
         }
     };
+}
 
-    if (bind) bind(*w);
-    // Windows loaded inside a created handler show only once the outermost load ends,
-    // so a window hidden right after its load never flashes on screen.
+// Windows loaded inside a created handler show only once the outermost load ends,
+// so a window hidden right after its load never flashes on screen.
+void createAndShow(Window* w)
+{
+    auto& reg = registry();
+    auto& d = w->impl();
     ++reg.loadDepth;
     if (d.created) d.created();
     --reg.loadDepth;
-    if (d.destroyed) return modal ? nullptr : w;
+    if (d.destroyed) return;
     reg.pendingShow.push_back(w);
     if (reg.loadDepth == 0) {
         auto pending = std::move(reg.pendingShow);
@@ -281,7 +274,28 @@ Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bo
         for (Window* p : pending) showWindow(*p);
     }
     if (!d.form.sound.empty() && d.visibleIntent) playWindowSound(d.form.sound);
+}
 
+}  // namespace
+
+Window* loadWindow(const WindowSpec& form, const Binder& bind, Window* owner, bool modal)
+{
+    auto impl = std::make_unique<Window::Impl>();
+    impl->form = form;
+    impl->border = form.border;
+    impl->visibleIntent = form.visible;
+    auto* widget = makeFormWidget(form, owner, modal);
+    impl->widget = widget;
+
+    auto window = std::make_unique<Window>(std::move(impl));
+    Window* w = window.get();
+    registry().windows.push_back(std::move(window));
+    widget->setProperty("tkWindow", QVariant::fromValue<void*>(w));
+    detail::buildControls(*w, w->impl());
+    connectWindowEvents(w, widget);
+    if (bind) bind(*w);
+    createAndShow(w);
+    if (w->impl().destroyed) return modal ? nullptr : w;
     if (modal) {
         dialogHost().runModal(*w);
         return nullptr;
@@ -368,7 +382,25 @@ Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
     if (std::getenv("ZELKO_NO_SOUND")) setSoundsEnabled(false);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // The registries hold Qt objects (windows with their timers and menus,
+    // the tray icon, decoded pictures): they go now, while Qt is still here,
+    // not in static destruction after it.
+    detail::releaseTrayIcon();
+    auto& reg = registry();
+    for (auto& w : reg.windows) {
+        auto& d = w->impl();
+        d.destroyed = true;
+        if (d.widget) {
+            d.widget->destroying = true;
+            delete d.widget.data();
+        }
+    }
+    reg.pendingShow.clear();
+    reg.windows.clear();
+    detail::clearPixmapCache();
+}
 
 void Application::registerExitRoutine(std::function<void()> f) { exitRoutine_ = std::move(f); }
 

@@ -409,7 +409,7 @@ TEST_F(Media, SeekMovesAccuratelyAndLeavesTheDeviceHalted)
         const long long length = number("status MCI length");
         ASSERT_GT(length, 0);
         ASSERT_EQ(mci("play MCI").code, 0);
-        sleepMs(200);
+        ASSERT_TRUE(waitFor([] { return number("status MCI position") > 0; }, milliseconds(3000)));
         ASSERT_EQ(mci("pause MCI").code, 0);
 
         const long long middle = length / 2;
@@ -572,6 +572,31 @@ TEST_F(Media, CdTrayWithoutADriveFails)
 }
 
 // With a display, the picture is drawn inside the window handed over as the parent.
+// How much of a window's picture is colour: distinct colours and black
+// pixels over a grid of every fourth pixel.
+struct WindowPicture {
+    size_t colours = 0;
+    int black = 0;
+};
+
+WindowPicture sampleWindow(Display* display, Window window, int width, int height)
+{
+    WindowPicture seen;
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) return seen;
+    std::set<unsigned long> colours;
+    const unsigned long blackPixel = BlackPixel(display, DefaultScreen(display));
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            colours.insert(pixel);
+            seen.black += pixel == blackPixel;
+        }
+    XDestroyImage(image);
+    seen.colours = colours.size();
+    return seen;
+}
+
 TEST_F(Media, DrawsTheVideoInsideTheParentWindow)
 {
     Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
@@ -585,30 +610,24 @@ TEST_F(Media, DrawsTheVideoInsideTheParentWindow)
     // A handle that names no window must not reach the X sink.
     ASSERT_EQ(mci(openCommand(file("clip.mp4"), 0x7ffffff0)).code, 0);
     ASSERT_EQ(mci("play MCI").code, 0);
-    sleepMs(200);
+    ASSERT_TRUE(waitFor([] { return number("status MCI position") > 0; }, milliseconds(3000)));
     ASSERT_EQ(mci("close MCI").code, 0);
 
     ASSERT_EQ(mci(openCommand(file("clip.mp4"), window)).code, 0);
     ASSERT_EQ(mci("put MCI window at 0 0 400 300").code, 0);
     ASSERT_EQ(mci("play MCI").code, 0);
-    sleepMs(700);
-    ASSERT_EQ(mci("pause MCI").code, 0);
-    sleepMs(100);
 
     // The test picture's colour bars fill the window: many colours, little black.
-    XImage* image = XGetImage(display, window, 0, 0, 400, 300, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    std::set<unsigned long> colours;
-    int black = 0;
-    for (int y = 0; y < 300; y += 4)
-        for (int x = 0; x < 400; x += 4) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            colours.insert(pixel);
-            black += pixel == BlackPixel(display, screen);
-        }
-    XDestroyImage(image);
-    EXPECT_GE(colours.size(), 6u);
-    EXPECT_LT(black, 100 * 75 / 2);
+    WindowPicture seen;
+    waitFor(
+        [&] {
+            seen = sampleWindow(display, window, 400, 300);
+            return seen.colours >= 6 && seen.black < 100 * 75 / 2;
+        },
+        milliseconds(5000));
+    ASSERT_EQ(mci("pause MCI").code, 0);
+    EXPECT_GE(seen.colours, 6u);
+    EXPECT_LT(seen.black, 100 * 75 / 2);
     EXPECT_EQ(mci("close MCI").code, 0);
     XDestroyWindow(display, window);
     XCloseDisplay(display);

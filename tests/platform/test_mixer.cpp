@@ -2,6 +2,7 @@
 // real device can be in.
 
 #include "platform/mixer.h"
+#include "tests/support/memory_mixer.h"
 
 #include <gtest/gtest.h>
 

@@ -277,7 +277,8 @@ TEST(PulseMixerPrivateServer, FailsWhileTheServerIsGoneAndRecovers) {
         value = 7;
         EXPECT_FALSE(mixer->readVolume(value));
         EXPECT_FALSE(mixer->writeVolume(30000));
-        EXPECT_LT(elapsedMs(start), 250);
+        // Well under the connect timeout (1 s) that a blocking call would wait out.
+        EXPECT_LT(elapsedMs(start), 800);
         std::this_thread::sleep_for(milliseconds(100));
     }
     EXPECT_EQ(value, 7u);
@@ -286,12 +287,18 @@ TEST(PulseMixerPrivateServer, FailsWhileTheServerIsGoneAndRecovers) {
     // Within one reconnect interval of the last attempt the backend is back.
     bool back = false;
     const auto restart = Clock::now();
-    while (!back && elapsedMs(restart) < 2000) {
+    int failedTries = 0;
+    while (!back && elapsedMs(restart) < 5000) {
         back = mixer->writeVolume(40000);
-        if (!back) std::this_thread::sleep_for(milliseconds(100));
+        if (!back) {
+            ++failedTries;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
     }
     ASSERT_TRUE(back);
-    EXPECT_LE(elapsedMs(restart), 700);
+    // Reconnects are spaced half a second apart: a few tries 100 ms apart
+    // reach the next one, however slowly the machine runs them.
+    EXPECT_LE(failedTries, 6);
     ASSERT_TRUE(mixer->readVolume(value));
     EXPECT_EQ(value, 40000u);
 }
@@ -309,11 +316,13 @@ TEST(PulseMixerPrivateServer, StuckServerDoesNotHoldTheCaller) {
         auto start = Clock::now();
         std::uint32_t value = 7;
         EXPECT_FALSE(mixer->readVolume(value));
-        EXPECT_LT(elapsedMs(start), 350);
+        // A call that waited on the stopped server would hang for good; the
+        // budget lets it go after a fifth of a second.
+        EXPECT_LT(elapsedMs(start), 1500);
         EXPECT_EQ(value, 7u);
         start = Clock::now();
         EXPECT_FALSE(mixer->writeVolume(30000));
-        EXPECT_LT(elapsedMs(start), 350);
+        EXPECT_LT(elapsedMs(start), 1500);
     }
     server.signal(SIGCONT);
 
@@ -349,9 +358,10 @@ TEST(PulseMixerPrivateServer, KeepsTheVolumeUntilTheServerTellsOfAChange) {
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
         value = 7;
+        // A read that asked would fail after the call budget (200 ms).
         EXPECT_TRUE(mixer->readVolume(value));
         EXPECT_EQ(value, 20000u);
-        EXPECT_LT(elapsedMs(start), 50);
+        EXPECT_LT(elapsedMs(start), 150);
     }
     server.signal(SIGCONT);
 

@@ -13,6 +13,7 @@
 #include "player/shell.h"
 #include "player/state.h"
 #include "tests/support/doubles.h"
+#include "tests/support/memory_mixer.h"
 
 using namespace zelvora;
 using Commands = std::vector<std::string>;

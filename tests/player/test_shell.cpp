@@ -11,6 +11,7 @@
 #include "player/state.h"
 #include "player/volume.h"
 #include "tests/support/doubles.h"
+#include "tests/support/memory_mixer.h"
 
 using namespace zelvora;
 using zelko::testing::pumpEvents;

@@ -20,7 +20,12 @@ grep -q 'Absolute upper-left X:  100' <<<"$info" || fail "left: $info"
 grep -q 'Absolute upper-left Y:  100' <<<"$info" || fail "top: $info"
 
 # The video window shares the title but must not be visible; the playlist neither.
-visible=$(xdotool search --all --onlyvisible --pid "$pid" --name '^(ZelvoraXP版|播放列表)$' 2>/dev/null | wc -l)
+# The window manager may still be framing the main window: poll, with a deadline.
+for _ in $(seq 1 50); do
+  visible=$(xdotool search --all --onlyvisible --pid "$pid" --name '^(ZelvoraXP版|播放列表)$' 2>/dev/null | wc -l)
+  [ "$visible" -eq 1 ] && break
+  sleep 0.1
+done
 [ "$visible" -eq 1 ] || fail "$visible visible player windows, expected only the main one"
 
 if pgrep -x trayer >/dev/null; then

@@ -28,6 +28,7 @@
 #include "player/state.h"
 #include "tests/cleaner/fixture.h"
 #include "tests/support/doubles.h"
+#include "tests/support/memory_mixer.h"
 
 namespace {
 

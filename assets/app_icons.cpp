@@ -1,3 +1,8 @@
+// The three programs' desktop icons at every size.
+#include "assets/art.h"
+
+namespace art {
+
 // -*- C++ -*- Included by make_assets.cpp, inside its anonymous namespace.
 // The menu and launcher icons: each program's art drawn afresh at every size
 // of the icon theme, so a small icon stays crisp and a large one keeps detail.
@@ -44,3 +49,5 @@ bool makeAppIcons(const QString& root)
     }
     return ok;
 }
+
+}  // namespace art

@@ -1,4 +1,4 @@
-#include "platform/mixer.h"
+#include "tests/support/memory_mixer.h"
 
 namespace platform {
 

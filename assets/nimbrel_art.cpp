@@ -1,3 +1,8 @@
+// Nimbrel's skin, icon and chime.
+#include "assets/art.h"
+
+namespace art {
+
 // ============================================================ Nimbrel
 // Included by make_assets.cpp inside its unnamed namespace, after the shared
 // kit: the net bar's skin, buttons, icon and chime.
@@ -170,3 +175,5 @@ bool makeNimbrel(const QString& root)
     ok &= writeWave(dir + "/startup.wav", nimbrelStartup(), 22050, 2);
     return ok;
 }
+
+}  // namespace art

@@ -1,0 +1,358 @@
+#include "platform/media_device.h"
+
+#include "platform/media.h"
+#include "platform/media_pipeline.h"
+#include "platform/media_sinks.h"
+#include "platform/program_stream.h"
+#include "platform/x_window.h"
+
+#include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::media {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+GstBusSyncReply Device::filter(GstBus*, GstMessage* message, gpointer)
+{
+    // Only what a command acts on is queued, so an unpolled bus stays small.
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_CLOCK_LOST:
+        return GST_BUS_PASS;
+    default:
+        gst_message_unref(message);  // a dropping handler owns the message
+        return GST_BUS_DROP;
+    }
+}
+
+int Device::open(const std::string& path, std::uintptr_t window, std::unique_ptr<Device>& out)
+{
+    if (path.empty()) return MCIERR_FILE_NOT_FOUND;
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0 || access(path.c_str(), R_OK) != 0) return MCIERR_FILE_NOT_FOUND;
+    // Only regular files: a pipe or a device could block the open forever or never end.
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) return MCIERR_INVALID_FILE;
+    if (!gstReady()) return MCIERR_INTERNAL;
+    // A sink that draws costs a GL context, and the software renderer behind
+    // it, before a single frame: a stream without a picture, opened first
+    // with nothing that draws, never builds one.
+    if (window != 0 && windowExists(window)) {
+        std::unique_ptr<Device> probe(new Device());
+        // A file that fails here fails whatever would draw it.
+        if (const int code = probe->start(path, window, nullptr)) return code;
+        if (probe->videoStreams_ == 0) {
+            out = std::move(probe);
+            return 0;
+        }
+    }
+    // The GL sink scales into the window and honours the render rectangle;
+    // the plain X sink only draws at the video's own size, but needs no GL
+    // on the display.
+    std::vector<const char*> sinks = {nullptr};
+    if (window != 0 && windowExists(window)) sinks = {"glimagesink", "ximagesink"};
+    int code = MCIERR_INTERNAL;
+    for (const char* sink : sinks) {
+        std::unique_ptr<Device> device(new Device());
+        code = device->start(path, window, sink);
+        if (code == 0) {
+            out = std::move(device);
+            return 0;
+        }
+        // Only a sink that cannot draw on this display gives the next one a turn.
+        if (!device->videoSinkFailed_) break;
+    }
+    return code;
+}
+
+int Device::start(const std::string& path, std::uintptr_t window, const char* sinkName)
+{
+    if (const int code = buildPipeline(path, window, sinkName)) return code;
+    if (const int code = preroll()) return code;
+    if (videoStreams_ > 0) readPicture();
+    readLength(path);
+    pump();
+    return state_ == State::Broken ? MCIERR_INVALID_FILE : 0;
+}
+
+int Device::buildPipeline(const std::string& path, std::uintptr_t window, const char* sinkName)
+{
+    pipeline_ = gst::sink(gst_element_factory_make("playbin", nullptr));
+    if (!pipeline_) return MCIERR_INTERNAL;
+    GstElement* playbin = pipeline_.get();
+    bus_.reset(gst_element_get_bus(playbin));
+    gst_bus_set_sync_handler(bus_.get(), &Device::filter, nullptr, nullptr);
+
+    GError* rawError = nullptr;
+    const gst::Text uri(gst_filename_to_uri(path.c_str(), &rawError));
+    const gst::Error error(rawError);
+    if (!uri) return MCIERR_FILE_NOT_FOUND;
+    const gst::Element audio = makeAudioSink();
+    videoSink_ = makeVideoSink(window, sinkName);
+    drawsInWindow_ = sinkName != nullptr;
+    if (!audio || !videoSink_) {
+        videoSinkFailed_ = !videoSink_;
+        return MCIERR_INTERNAL;
+    }
+    // The picture fills the rectangle it is put at, edge to edge, as the window
+    // of the media commands does; playbin hands this on to the video sink.
+    g_object_set(playbin, "uri", uri.get(), "audio-sink", audio.get(), "video-sink", videoSink_.get(),
+                 "force-aspect-ratio", FALSE, nullptr);
+    watchForMidi(playbin);
+    if (drawsInWindow_ && GST_IS_VIDEO_OVERLAY(playbin))
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(playbin), static_cast<guintptr>(window));
+    return 0;
+}
+
+// Brings the stream to its first picture and counts what it holds.
+int Device::preroll()
+{
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        pump();
+        return MCIERR_INVALID_FILE;
+    }
+    if (!settle(milliseconds(10000), true)) return MCIERR_INVALID_FILE;
+    gint audioStreams = 0, videoStreams = 0;
+    g_object_get(pipeline_.get(), "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
+    videoStreams_ = videoStreams;
+    return audioStreams + videoStreams == 0 ? MCIERR_INVALID_FILE : 0;
+}
+
+// The picture's size, as shown (pixel aspect applied), and its frame rate.
+void Device::readPicture()
+{
+    GstPad* rawPad = nullptr;
+    g_signal_emit_by_name(pipeline_.get(), "get-video-pad", 0, &rawPad);
+    const gst::Pad pad(rawPad);
+    if (!pad) return;
+    const gst::Caps caps(gst_pad_get_current_caps(pad.get()));
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get()) || info.width <= 0 || info.height <= 0) return;
+    const int parN = info.par_n > 0 ? info.par_n : 1, parD = info.par_d > 0 ? info.par_d : 1;
+    width_ = static_cast<int>(gst_util_uint64_scale_round(info.width, parN, parD));
+    height_ = info.height;
+    fpsN_ = info.fps_n;
+    fpsD_ = info.fps_d > 0 ? info.fps_d : 1;
+}
+
+void Device::readLength(const std::string& path)
+{
+    GstElement* playbin = pipeline_.get();
+    gint64 start = 0;
+    if (gst_element_query_position(playbin, GST_FORMAT_TIME, &start) && start > 0) offset_ = start;
+    // Some demuxers know the duration only once data has flowed a little.
+    gint64 duration = -1;
+    for (int tries = 0; tries < 10; ++tries) {
+        if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &duration) && duration > 0) break;
+        duration = parsedDuration(playbin);
+        if (duration > 0) break;
+        g_usleep(20000);
+    }
+    if (duration <= 0) {
+        if (auto span = programStreamSpan(path)) {
+            duration = *span;
+            if (fpsN_ > 0) duration += gst_util_uint64_scale(GST_SECOND, fpsD_, fpsN_);
+        }
+    }
+    length_ = duration > 0 ? duration : 0;
+}
+
+Device::~Device()
+{
+    if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+}
+
+// Waits for a pending state change (preroll after open or seek), watching for errors.
+bool Device::settle(std::chrono::milliseconds limit, bool watchStall)
+{
+    const auto started = Clock::now();
+    int idle = 0;
+    for (;;) {
+        const GstStateChangeReturn r = gst_element_get_state(pipeline_.get(), nullptr, nullptr, 20 * GST_MSECOND);
+        pump();
+        if (state_ == State::Broken || r == GST_STATE_CHANGE_FAILURE) return false;
+        if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) return true;
+        const auto now = Clock::now();
+        if (now - started >= limit) return false;
+        // Stopped threads are only trusted once they stay stopped for a while.
+        if (watchStall && now - started > milliseconds(100)) {
+            idle = anyTaskRunning(pipeline_.get()) ? 0 : idle + 1;
+            if (idle >= 10) return false;
+        }
+    }
+}
+
+void Device::pump()
+{
+    while (const gst::Message message{gst_bus_pop(bus_.get())}) handle(message.get());
+}
+
+void Device::handle(GstMessage* message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        // The end halts the device; the position then reads the length.
+        gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+        state_ = State::Ended;
+        rest_ = Halt::Stopped;
+        break;
+    case GST_MESSAGE_ERROR:
+        if (videoSink_ && (GST_MESSAGE_SRC(message) == GST_OBJECT(videoSink_.get()) ||
+                           gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(videoSink_.get()))))
+            videoSinkFailed_ = true;
+        // A stream that breaks while playing ends there rather than hanging
+        // the player on a position that no longer moves.
+        gst_element_set_state(pipeline_.get(), GST_STATE_READY);
+        state_ = State::Broken;
+        rest_ = Halt::Stopped;
+        break;
+    case GST_MESSAGE_CLOCK_LOST:
+        if (state_ == State::Playing) {
+            gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+            gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+long long Device::toUnits(std::int64_t ns, bool round) const
+{
+    if (ns <= 0) return 0;
+    const auto n = static_cast<guint64>(ns);
+    if (countsFrames()) {
+        const guint64 d = static_cast<guint64>(fpsD_) * GST_SECOND;
+        return static_cast<long long>(round ? gst_util_uint64_scale_round(n, fpsN_, d) : gst_util_uint64_scale(n, fpsN_, d));
+    }
+    return static_cast<long long>(round ? gst_util_uint64_scale_round(n, 1, GST_MSECOND) : n / GST_MSECOND);
+}
+
+std::int64_t Device::toNs(long long units) const
+{
+    if (units <= 0) return 0;
+    const auto u = static_cast<guint64>(units);
+    // Rounded up, so that the position read back after a seek is `units` again.
+    if (countsFrames()) return static_cast<std::int64_t>(gst_util_uint64_scale_ceil(u, static_cast<guint64>(fpsD_) * GST_SECOND, fpsN_));
+    return static_cast<std::int64_t>(u * GST_MSECOND);
+}
+
+long long Device::positionUnits()
+{
+    pump();
+    if (ended()) return lengthUnits();
+    gint64 position = 0;
+    if (gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) && position >= 0)
+        lastPosition_ = std::max<gint64>(0, position - offset_);
+    const long long units = toUnits(lastPosition_, false);
+    // Only the end itself reads the length: a stream that runs on past its
+    // announced or estimated length (program streams do) is not cut short,
+    // and the player, which ends the media on that equality, waits for it.
+    if (length_ > 0 && units >= lengthUnits()) return std::max(0LL, lengthUnits() - 1);
+    return units;
+}
+
+std::string Device::mode()
+{
+    pump();
+    if (state_ == State::Playing) return "playing";
+    GstState state = GST_STATE_NULL, pending = GST_STATE_VOID_PENDING;
+    if (state_ == State::Broken || gst_element_get_state(pipeline_.get(), &state, &pending, 0) == GST_STATE_CHANGE_ASYNC)
+        return "not ready";
+    return rest_ == Halt::Paused ? "paused" : "stopped";
+}
+
+int Device::play()
+{
+    pump();
+    if (state_ != State::Ready) return 0;
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return MCIERR_INTERNAL;
+    state_ = State::Playing;
+    return 0;
+}
+
+void Device::pauseIfPlaying()
+{
+    if (state_ != State::Playing) return;
+    gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    state_ = State::Ready;
+}
+
+int Device::halt(Halt how)
+{
+    pump();
+    const bool wasPlaying = state_ == State::Playing;
+    pauseIfPlaying();
+    rest_ = how;
+    // A pipeline that cannot come to rest would answer the next command from a
+    // stream still running; say so now.
+    if (wasPlaying && !settle(milliseconds(2000))) return MCIERR_INTERNAL;
+    return 0;
+}
+
+int Device::seekToEnd()
+{
+    pump();
+    pauseIfPlaying();
+    state_ = State::Ended;
+    return 0;
+}
+
+int Device::seek(long long units)
+{
+    pump();
+    if (units < 0) return MCIERR_OUTOFRANGE;
+    if (length_ > 0) {
+        if (units > lengthUnits()) return MCIERR_OUTOFRANGE;
+        if (units == lengthUnits()) return seekToEnd();
+    }
+    pauseIfPlaying();
+    if (state_ == State::Broken) {
+        gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+        state_ = State::Ended;
+        if (!settle(milliseconds(10000))) return MCIERR_INTERNAL;
+    }
+    const gint64 target = offset_ + toNs(units);
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, flags, target)) return MCIERR_INTERNAL;
+    state_ = State::Ready;
+    lastPosition_ = toNs(units);
+    if (!settle(milliseconds(5000))) return MCIERR_INTERNAL;
+    return 0;
+}
+
+int Device::putRectangle(long long x, long long y, long long w, long long h)
+{
+    pump();
+    if (w <= 0 || h <= 0 || w > G_MAXINT || h > G_MAXINT || x < G_MININT || x > G_MAXINT || y < G_MININT || y > G_MAXINT)
+        return MCIERR_OUTOFRANGE;
+    if (!drawsInWindow_ || !GST_IS_VIDEO_OVERLAY(pipeline_.get())) return 0;
+    GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(pipeline_.get());
+    gst_video_overlay_set_render_rectangle(overlay, static_cast<gint>(x), static_cast<gint>(y), static_cast<gint>(w),
+                                           static_cast<gint>(h));
+    gst_video_overlay_expose(overlay);
+    // The sink redraws at once, possibly still at the size its drawable
+    // had; a still picture would keep that until the next frame. Draw it
+    // again once the new size has reached the display.
+    if (state_ != State::Playing)
+        for (guint ms : {40u, 200u})
+            g_timeout_add_full(G_PRIORITY_DEFAULT, ms, &Device::exposeLater, gst_object_ref(pipeline_.get()),
+                               gst_object_unref);
+    return 0;
+}
+
+gboolean Device::exposeLater(gpointer pipeline)
+{
+    gst_video_overlay_expose(GST_VIDEO_OVERLAY(pipeline));
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,78 @@
+// One open media device: a playbin, polled on every command, with no main loop.
+#pragma once
+
+#include "platform/gst_ptr.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::media {
+
+// How a halted device names itself.
+enum class Halt { Stopped, Paused };
+
+class Device {
+public:
+    // Opens `path`, drawing into the native window `window` when it has a picture.
+    static int open(const std::string& path, std::uintptr_t window, std::unique_ptr<Device>& out);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    int play();
+    int halt(Halt how);
+    int seek(long long units);
+    int seekToEnd();
+    int putRectangle(long long x, long long y, long long w, long long h);
+
+    long long lengthUnits() const { return toUnits(length_, true); }
+    long long positionUnits();
+    std::string mode();
+    void setFrames(bool frames) { frames_ = frames; }
+    bool frames() const { return frames_; }
+    bool hasVideo() const { return width_ > 0; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    // Where the stream is. Ended: at its end, whose position reads the length;
+    // Broken: an error stopped it (ended too), and a seek starts it again.
+    enum class State { Ready, Playing, Ended, Broken };
+
+    Device() = default;
+    // Builds the pipeline and prerolls it; `sinkName` null: no window to draw in.
+    int start(const std::string& path, std::uintptr_t window, const char* sinkName);
+    int buildPipeline(const std::string& path, std::uintptr_t window, const char* sinkName);
+    int preroll();
+    void readPicture();
+    void readLength(const std::string& path);
+    bool settle(std::chrono::milliseconds limit, bool watchStall = false);
+    void pump();
+    void handle(GstMessage* message);
+    void pauseIfPlaying();
+    bool ended() const { return state_ == State::Ended || state_ == State::Broken; }
+    bool countsFrames() const { return frames_ && hasVideo() && fpsN_ > 0 && fpsD_ > 0; }
+    long long toUnits(std::int64_t ns, bool round) const;
+    std::int64_t toNs(long long units) const;
+    static GstBusSyncReply filter(GstBus*, GstMessage* message, gpointer);
+    static gboolean exposeLater(gpointer pipeline);
+
+    gst::Element pipeline_;
+    gst::Bus bus_;
+    gst::Element videoSink_;
+    bool drawsInWindow_ = false;
+    bool videoSinkFailed_ = false;  // the sink cannot draw on this display
+    bool frames_ = false;           // time format: frames, else milliseconds
+    State state_ = State::Ready;
+    Halt rest_ = Halt::Stopped;
+    std::int64_t length_ = 0;
+    std::int64_t offset_ = 0;  // the stream's first position, shown as 0
+    std::int64_t lastPosition_ = 0;
+    int fpsN_ = 0, fpsD_ = 1;
+    int width_ = 0, height_ = 0;
+    int videoStreams_ = 0;
+};
+
+}  // namespace platform::media

@@ -1,0 +1,74 @@
+#include "platform/media_pipeline.h"
+
+#include "platform/gst_ptr.h"
+
+#include <algorithm>
+
+namespace platform::media {
+namespace {
+
+// Calls `visit` on each item until it answers false or the items run out.
+template <typename Visit>
+void forEachItem(GstIterator* it, Visit visit)
+{
+    gst::Value item;
+    for (bool more = true; more;) {
+        switch (gst_iterator_next(it, item.get())) {
+        case GST_ITERATOR_OK:
+            more = visit(g_value_get_object(item.get()));
+            g_value_reset(item.get());
+            break;
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            break;
+        default:
+            more = false;
+        }
+    }
+}
+
+// Calls `visit` on every element of the pipeline, children of bins included.
+template <typename Visit>
+void forEachElement(GstElement* pipeline, Visit visit)
+{
+    gst::Iterator it(gst_bin_iterate_recurse(GST_BIN(pipeline)));
+    forEachItem(it.get(), [&](gpointer object) {
+        visit(GST_ELEMENT(object));
+        return true;
+    });
+}
+
+}  // namespace
+
+bool anyTaskRunning(GstElement* pipeline)
+{
+    bool running = false;
+    forEachElement(pipeline, [&](GstElement* element) {
+        if (running) return;
+        gst::Iterator pads(gst_element_iterate_pads(element));
+        forEachItem(pads.get(), [&](gpointer pad) {
+            running = gst_pad_get_task_state(GST_PAD(pad)) == GST_TASK_STARTED;
+            return !running;
+        });
+    });
+    return running;
+}
+
+std::int64_t parsedDuration(GstElement* pipeline)
+{
+    const GType parser = g_type_from_name("GstBaseParse");
+    if (parser == 0) return -1;
+    std::int64_t best = -1;
+    forEachElement(pipeline, [&](GstElement* element) {
+        if (!G_TYPE_CHECK_INSTANCE_TYPE(element, parser)) return;
+        gst::Pad sink(gst_element_get_static_pad(element, "sink"));
+        gst::Pad src(gst_element_get_static_pad(element, "src"));
+        gint64 bytes = -1, ns = -1;
+        if (sink && src && gst_pad_peer_query_duration(sink.get(), GST_FORMAT_BYTES, &bytes) && bytes > 0 &&
+            gst_pad_query_convert(src.get(), GST_FORMAT_BYTES, bytes, GST_FORMAT_TIME, &ns) && ns > 0)
+            best = std::max<std::int64_t>(best, ns);
+    });
+    return best;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,22 @@
+// Looking inside a running playbin: what its threads and parsers know.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <cstdint>
+
+namespace platform::media {
+
+// Whether any streaming thread still works. Every pipeline moves its data on
+// such threads; when all of them have stopped before the preroll, nothing
+// will ever complete it. That happens when a demuxer fails while the decoding
+// bin is still bringing it up: the bin swallows that error.
+bool anyTaskRunning(GstElement* pipeline);
+
+// The duration that the stream parsers work out from the bytes they have seen
+// so far and the size of what they read, in nanoseconds, or -1; for streams
+// without an index (a plain MP3, say) the pipeline itself only knows it once
+// playback is under way.
+std::int64_t parsedDuration(GstElement* pipeline);
+
+}  // namespace platform::media
