@@ -54,7 +54,8 @@ inline std::size_t charLength(const unsigned char* s, std::size_t i, std::size_t
 
 // Greedy match that backs up only to the last `*`: a later `*` can always
 // absorb what an earlier one would have, so older stars never need a retry
-// and the cost stays O(pattern x name).
+// and the cost stays O(pattern x name). The name is read a whole character
+// at a time, so every step lands on a character's start.
 template <bool Fold>
 bool matchWild(std::string_view pattern, std::string_view name) {
     const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
@@ -75,9 +76,14 @@ bool matchWild(std::string_view pattern, std::string_view name) {
                 si += charLength(s, si, ns);
                 continue;
             }
-            if (Fold ? fold(pc) == fold(s[si]) : pc == s[si]) {
-                ++pi;
-                ++si;
+            // A literal matches the name's whole character, never a part of
+            // it: else a stray lead byte in the pattern would leave `?` or
+            // `*` the rest of a character to take.
+            const std::size_t len = charLength(s, si, ns);
+            if (len == 1 ? (Fold ? fold(pc) == fold(s[si]) : pc == s[si])
+                         : np - pi >= len && std::memcmp(p + pi, s + si, len) == 0) {
+                pi += len;
+                si += len;
                 continue;
             }
         }
@@ -88,6 +94,17 @@ bool matchWild(std::string_view pattern, std::string_view name) {
     }
     while (pi < np && p[pi] == '*') ++pi;
     return pi == np;
+}
+
+// No stray byte: every character a well-formed sequence.
+bool wholeCharacters(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = charLength(s, i, text.size());
+        if (len == 1 && s[i] >= 0x80) return false;
+        i += len;
+    }
+    return true;
 }
 
 bool matchesEverything(std::string_view pattern) { return pattern == "*" || pattern == "*.*"; }
@@ -113,7 +130,10 @@ struct Pattern {
             // test agrees with the character-wise rules.
             kind = Suffix;
             text.erase(0, 1);
-        } else if (text.back() == '*' && text.find_first_of("*?") == text.size() - 1) {
+        } else if (text.back() == '*' && text.find_first_of("*?") == text.size() - 1 &&
+                   wholeCharacters(std::string_view(text).substr(0, text.size() - 1))) {
+            // A literal of whole characters ends where a character of the name
+            // ends, so a byte prefix test agrees with the character-wise rules.
             kind = Prefix;
             text.pop_back();
         } else {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -137,6 +138,25 @@ bool gstReady()
 }
 
 int trapXError(Display*, XErrorEvent*) { return 0; }
+
+// The video sink asks the X server about the window it draws in, from its own
+// thread; once the window's owner destroys it, the answer is an error, and
+// Xlib's default handler ends the process on any error. A window that is gone
+// is no reason to end a player: those errors are dropped, any other goes on
+// to the handler that was there before.
+XErrorHandler otherXErrors = nullptr;
+
+int dropGoneWindowErrors(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    return otherXErrors ? otherXErrors(display, error) : 0;
+}
+
+void surviveGoneWindows()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { otherXErrors = XSetErrorHandler(dropGoneWindowErrors); });
+}
 
 // A handle that names no window would kill the process inside the video sink
 // (X errors are fatal by default), so it is checked on a connection of our own.
@@ -441,6 +461,7 @@ int Device::open(const std::string& path, std::uintptr_t window, std::unique_ptr
     // Only regular files: a pipe or a device could block the open forever or never end.
     if (!S_ISREG(st.st_mode) || st.st_size == 0) return MCIERR_INVALID_FILE;
     if (!gstReady()) return MCIERR_INTERNAL;
+    if (window != 0) surviveGoneWindows();
     // A sink that draws costs a GL context, and the software renderer behind
     // it, before a single frame: a stream without a picture, opened first
     // with nothing that draws, never builds one.
