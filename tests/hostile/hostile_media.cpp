@@ -125,7 +125,8 @@ long long number(const std::string& text)
 
 int play(const std::string& file, double seconds)
 {
-    Watchdog dog;
+    // Never destroyed: its thread watches the process's exit too.
+    static Watchdog& dog = *new Watchdog;
     dog.step("open", std::chrono::seconds(30));
     const auto opening = Clock::now();
     const Answer opened = send("open \"" + file + "\" alias hostile");
@@ -153,6 +154,7 @@ int play(const std::string& file, double seconds)
     const int closed = send("close all").code;
     std::printf(" close %d\n", closed);
     std::fflush(stdout);
+    dog.step("exit", std::chrono::seconds(10));
     if (closed != 0) return 4;
     return openMs > 10000 ? 2 : 0;
 }
