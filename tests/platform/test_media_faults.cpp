@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,22 @@ void expectPlaysOnOrStops(const char* after)
         },
         8000);
     EXPECT_TRUE(settled) << after << ": still says playing, position stuck at " << last;
+}
+
+// A stream that lost its data must come to an end (or a break) within its own
+// length, never read as playing on, and never past its length.
+void expectComesToAnEnd(const char* after)
+{
+    const long long length = std::atoll(mci("status F length").text.c_str());
+    long long furthest = 0;
+    const bool ended = pollFor(
+        [&] {
+            furthest = std::max(furthest, position());
+            return mci("status F mode").text != "playing";
+        },
+        15000);
+    EXPECT_TRUE(ended) << after << ": still playing, at " << furthest << " of " << length;
+    EXPECT_LE(furthest, length) << after;
 }
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
@@ -222,9 +239,7 @@ TEST_F(MediaFaults, FileDeletedOrCutShortWhilePlaying)
             const fs::path file = copyOf(clip, dir);
             openAndPlay(file);
             c.damage(file);
-            expectPlaysOnOrStops(c.what);
-            const long long length = std::atoll(mci("status F length").text.c_str());
-            EXPECT_LE(position(), length);
+            expectComesToAnEnd(c.what);
             EXPECT_EQ(mci("close F").code, 0);
         }
     }
@@ -242,7 +257,7 @@ TEST_F(MediaFaults, DiskUnmountedWhilePlaying)
     openAndPlay(file);
     ASSERT_EQ(umount2(mountPoint.c_str(), MNT_DETACH), 0);
     EXPECT_FALSE(fs::exists(file));
-    expectPlaysOnOrStops("unmounted");
+    expectComesToAnEnd("unmounted");
     EXPECT_EQ(mci("close F").code, 0);
 }
 
