@@ -67,9 +67,14 @@ bool matchWild(std::string_view pattern, std::string_view name)
                 si += charLength(s, si, ns);
                 continue;
             }
-            if (Fold ? fold(pc) == fold(s[si]) : pc == s[si]) {
-                ++pi;
-                ++si;
+            // A literal matches the name's whole character, never a part of
+            // it: else a stray lead byte in the pattern would leave `?` or
+            // `*` the rest of a character to take.
+            const std::size_t len = charLength(s, si, ns);
+            if (len == 1 ? (Fold ? fold(pc) == fold(s[si]) : pc == s[si])
+                         : np - pi >= len && std::memcmp(p + pi, s + si, len) == 0) {
+                pi += len;
+                si += len;
                 continue;
             }
         }
@@ -95,6 +100,17 @@ bool settledBefore(const timespec& changed, const timespec& readStart)
 }  // namespace
 
 bool matchWildFolding(std::string_view pattern, std::string_view name) { return matchWild<true>(pattern, name); }
+
+bool wholeCharacters(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = charLength(s, i, text.size());
+        if (len == 1 && s[i] >= 0x80) return false;
+        i += len;
+    }
+    return true;
+}
 bool matchWildLowered(std::string_view pattern, std::string_view name) { return matchWild<false>(pattern, name); }
 
 // A directory in drive or native form as a normalised absolute native path.

@@ -20,6 +20,8 @@ inline unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? sta
 // second expects pattern and name lowered already.
 bool matchWildFolding(std::string_view pattern, std::string_view name);
 bool matchWildLowered(std::string_view pattern, std::string_view name);
+// No stray byte: every character a well-formed sequence.
+bool wholeCharacters(std::string_view text);
 
 inline bool matchesEverything(std::string_view pattern) { return pattern == "*" || pattern == "*.*"; }
 
@@ -45,7 +47,10 @@ struct Pattern {
             // test agrees with the character-wise rules.
             kind = Suffix;
             text.erase(0, 1);
-        } else if (text.back() == '*' && text.find_first_of("*?") == text.size() - 1) {
+        } else if (text.back() == '*' && text.find_first_of("*?") == text.size() - 1 &&
+                   wholeCharacters(std::string_view(text).substr(0, text.size() - 1))) {
+            // A literal of whole characters ends where a character of the name
+            // ends, so a byte prefix test agrees with the character-wise rules.
             kind = Prefix;
             text.pop_back();
         } else {

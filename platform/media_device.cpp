@@ -41,6 +41,7 @@ int Device::open(const std::string& path, std::uintptr_t window, std::unique_ptr
     // Only regular files: a pipe or a device could block the open forever or never end.
     if (!S_ISREG(st.st_mode) || st.st_size == 0) return MCIERR_INVALID_FILE;
     if (!gstReady()) return MCIERR_INTERNAL;
+    if (window != 0) surviveGoneWindows();
     // A sink that draws costs a GL context, and the software renderer behind
     // it, before a single frame: a stream without a picture, opened first
     // with nothing that draws, never builds one.

@@ -4,11 +4,25 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace platform::media {
 namespace {
 
 int trapXError(Display*, XErrorEvent*) { return 0; }
+
+// The video sink asks the X server about the window it draws in, from its own
+// thread; once the window's owner destroys it, the answer is an error, and
+// Xlib's default handler ends the process on any error. A window that is gone
+// is no reason to end a player: those errors are dropped, any other goes on
+// to the handler that was there before.
+XErrorHandler otherXErrors = nullptr;
+
+int dropGoneWindowErrors(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    return otherXErrors ? otherXErrors(display, error) : 0;
+}
 
 struct CloseDisplay {
     void operator()(Display* dpy) const { XCloseDisplay(dpy); }
@@ -29,6 +43,12 @@ bool windowExists(std::uintptr_t handle)
     XSync(dpy.get(), False);
     XSetErrorHandler(previous);
     return found != 0;
+}
+
+void surviveGoneWindows()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { otherXErrors = XSetErrorHandler(dropGoneWindowErrors); });
 }
 
 }  // namespace platform::media

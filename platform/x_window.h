@@ -11,4 +11,8 @@ namespace platform::media {
 // is checked on a connection of our own.
 bool windowExists(std::uintptr_t handle);
 
+// From here on, X errors about a window or drawable that is gone no longer end
+// the process; any other error still goes to the handler there before.
+void surviveGoneWindows();
+
 }  // namespace platform::media

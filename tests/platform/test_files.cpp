@@ -74,6 +74,11 @@ TEST(Wildcard, Table) {
         {"??", "\xC3" "a", true},                       // a lead byte without its tail, then 'a'
         {"?", "\xC3" "a", false},
         {"\xC3\xA9*", "\xC3\xA9t\xC3\xA9.txt", true},  // literal non-ASCII
+        // A stray lead byte in the pattern is a character of its own: it
+        // never takes the first half of one in the name.
+        {"\xC3?", "\xC3\xA9", false},
+        {"\xC3*", "\xC3\xA9", false},
+        {"\xC3?", "\xC3" "a", true},
         // Only ASCII letters fold; other bytes compare exactly.
         {"\xC3\x89.txt", "\xC3\xA9.txt", false},         // É vs é
         {"*.*", "README", true},
@@ -305,6 +310,13 @@ TEST_F(Find, OddNamesAndSpecialFiles) {
     EXPECT_EQ(findAll("T:\\*", kFindDirectories), Names{});
     EXPECT_EQ(fileSize("T:\\" + newline), 5);
     EXPECT_EQ(fileSize(tmp / "x.tmp"), 0);
+
+    // A search follows the matcher's rules: a stray lead byte in the pattern
+    // takes no part of a whole character in a name.
+    writeFile(tmp / "\xC3\xA9t\xC3\xA9", 1);  // été
+    writeFile(tmp / "\xC3" "at", 1);
+    EXPECT_EQ(findAll("T:\\\xC3*", kFindFiles), Names{"\xC3" "at"});
+    EXPECT_EQ(findAll("T:\\\xC3\xA9*", kFindFiles), Names{"\xC3\xA9t\xC3\xA9"});
 }
 
 TEST_F(Find, OneDirectoryReadServesAVisitUntilTheDirectoryChanges) {
