@@ -174,8 +174,12 @@ Device::~Device()
 // Waits for a pending state change (preroll after open or seek), watching for errors.
 bool Device::settle(std::chrono::milliseconds limit, bool watchStall)
 {
+    // A stream whose threads all stopped short of a picture never prerolls;
+    // but a loaded machine can keep them from starting for a good while
+    // (plugins loading, the type being found), so only a long quiet counts.
+    constexpr milliseconds kStalled{2000};
     const auto started = Clock::now();
-    int idle = 0;
+    auto lastBusy = started;
     for (;;) {
         const GstStateChangeReturn r = gst_element_get_state(pipeline_.get(), nullptr, nullptr, 20 * GST_MSECOND);
         pump();
@@ -183,10 +187,9 @@ bool Device::settle(std::chrono::milliseconds limit, bool watchStall)
         if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) return true;
         const auto now = Clock::now();
         if (now - started >= limit) return false;
-        // Stopped threads are only trusted once they stay stopped for a while.
-        if (watchStall && now - started > milliseconds(100)) {
-            idle = anyTaskRunning(pipeline_.get()) ? 0 : idle + 1;
-            if (idle >= 10) return false;
+        if (watchStall) {
+            if (anyTaskRunning(pipeline_.get())) lastBusy = now;
+            else if (now - lastBusy >= kStalled) return false;
         }
     }
 }
