@@ -222,45 +222,47 @@ TEST_F(CleanerTest, CloseMinimiseLeaveAndAbout)
     EXPECT_TRUE(main->destroyed());
 }
 
+// The main window's controls as the cleaner's layout documents them.
+using tk::Kind;
+struct MainControl {
+    const char* name;
+    Kind kind;
+    tk::Rect rect;
+    const char* parent;
+    int page;
+    bool visible;
+};
+const MainControl kMainControls[] = {
+    {"图形按钮2", Kind::PictureButton, {420, 4, 19, 16}, "", 0, true},
+    {"图形按钮1", Kind::PictureButton, {395, 3, 23, 18}, "", 0, true},
+    {"选择列表框1", Kind::CheckedListBox, {17, 26, 406, 69}, "", 0, true},
+    {"选择夹1", Kind::TabControl, {17, 87, 406, 325}, "", 0, true},
+    {"选择列表框2", Kind::CheckedListBox, {2, 21, 401, 220}, "选择夹1", 0, true},
+    {"进度条1", Kind::ProgressBar, {4, 233, 397, 3}, "选择夹1", 0, false},
+    {"标签2", Kind::Label, {3, 246, 399, 24}, "选择夹1", 0, true},
+    {"显框", Kind::EditBox, {2, 248, 401, 9}, "选择夹1", 0, false},
+    {"按钮1", Kind::Button, {4, 272, 52, 48}, "选择夹1", 0, true},
+    {"按钮2", Kind::Button, {4, 273, 52, 48}, "选择夹1", 0, false},
+    {"按钮3", Kind::Button, {64, 273, 52, 48}, "选择夹1", 0, true},
+    {"按钮4", Kind::Button, {123, 273, 51, 48}, "选择夹1", 0, true},
+    {"按钮5", Kind::Button, {180, 273, 51, 48}, "选择夹1", 0, true},
+    {"按钮10", Kind::Button, {237, 273, 51, 48}, "选择夹1", 0, true},
+    {"按钮7", Kind::Button, {295, 272, 51, 49}, "选择夹1", 0, true},
+    {"按钮6", Kind::Button, {353, 272, 49, 49}, "选择夹1", 0, true},
+    {"分组框2", Kind::GroupBox, {3, 28, 230, 143}, "选择夹1", 1, true},
+    {"选择列表框3", Kind::CheckedListBox, {6, 12, 217, 125}, "分组框2", 0, true},
+    {"标签1", Kind::Label, {1, 20, 402, 300}, "选择夹1", 1, true},
+    {"列表框1", Kind::ListBox, {3, 21, 400, 265}, "选择夹1", 2, true},
+    {"按钮8", Kind::Button, {35, 291, 121, 23}, "选择夹1", 2, true},
+    {"按钮9", Kind::Button, {246, 291, 121, 23}, "选择夹1", 2, true},
+    {"通用对话框1", Kind::FileDialog, {}, "", 0, true},
+};
+
 TEST(CleanerForms, MainWindowMatchesTheDocumentedLayout)
 {
-    using tk::Kind;
-    struct Row {
-        const char* name;
-        Kind kind;
-        tk::Rect rect;
-        const char* parent;
-        int page;
-        bool visible;
-    };
-    const Row rows[] = {
-        {"图形按钮2", Kind::PictureButton, {420, 4, 19, 16}, "", 0, true},
-        {"图形按钮1", Kind::PictureButton, {395, 3, 23, 18}, "", 0, true},
-        {"选择列表框1", Kind::CheckedListBox, {17, 26, 406, 69}, "", 0, true},
-        {"选择夹1", Kind::TabControl, {17, 87, 406, 325}, "", 0, true},
-        {"选择列表框2", Kind::CheckedListBox, {2, 21, 401, 220}, "选择夹1", 0, true},
-        {"进度条1", Kind::ProgressBar, {4, 233, 397, 3}, "选择夹1", 0, false},
-        {"标签2", Kind::Label, {3, 246, 399, 24}, "选择夹1", 0, true},
-        {"显框", Kind::EditBox, {2, 248, 401, 9}, "选择夹1", 0, false},
-        {"按钮1", Kind::Button, {4, 272, 52, 48}, "选择夹1", 0, true},
-        {"按钮2", Kind::Button, {4, 273, 52, 48}, "选择夹1", 0, false},
-        {"按钮3", Kind::Button, {64, 273, 52, 48}, "选择夹1", 0, true},
-        {"按钮4", Kind::Button, {123, 273, 51, 48}, "选择夹1", 0, true},
-        {"按钮5", Kind::Button, {180, 273, 51, 48}, "选择夹1", 0, true},
-        {"按钮10", Kind::Button, {237, 273, 51, 48}, "选择夹1", 0, true},
-        {"按钮7", Kind::Button, {295, 272, 51, 49}, "选择夹1", 0, true},
-        {"按钮6", Kind::Button, {353, 272, 49, 49}, "选择夹1", 0, true},
-        {"分组框2", Kind::GroupBox, {3, 28, 230, 143}, "选择夹1", 1, true},
-        {"选择列表框3", Kind::CheckedListBox, {6, 12, 217, 125}, "分组框2", 0, true},
-        {"标签1", Kind::Label, {1, 20, 402, 300}, "选择夹1", 1, true},
-        {"列表框1", Kind::ListBox, {3, 21, 400, 265}, "选择夹1", 2, true},
-        {"按钮8", Kind::Button, {35, 291, 121, 23}, "选择夹1", 2, true},
-        {"按钮9", Kind::Button, {246, 291, 121, 23}, "选择夹1", 2, true},
-        {"通用对话框1", Kind::FileDialog, {}, "", 0, true},
-    };
     const tk::WindowSpec& form = mainWindowForm();
-    ASSERT_EQ(form.controls.size(), std::size(rows));
-    for (const Row& row : rows) {
+    ASSERT_EQ(form.controls.size(), std::size(kMainControls));
+    for (const MainControl& row : kMainControls) {
         const tk::ControlSpec* c = form.find(row.name);
         ASSERT_NE(c, nullptr) << row.name;
         EXPECT_EQ(c->kind, row.kind) << row.name;

@@ -133,11 +133,10 @@ ScanSeen scanSeen(bool readAhead)
     return seen;
 }
 
-TEST(HostileTree, ReadingAheadShowsTheSameEntriesInTheSameOrder)
+// Junk in every shape the scan meets, wide and deep enough that the workers
+// run ahead of the walk; locked/ cannot be listed, enter_only/ only entered.
+void buildMixedTree(TempTree& tree, const TempTree& outside)
 {
-    TempTree outside;
-    outside.file("escaped.tmp", 100);
-    TempTree tree;
     const std::string r = tree.root();
     // Case-insensitive order, names matching two patterns, dot names.
     for (const char* f : {"Zeta.TMP", "alpha.tmp", "Alpha.BAK", "~x.tmp", ".dot.tmp", "keep.txt"}) tree.file(f, 3);
@@ -165,6 +164,15 @@ TEST(HostileTree, ReadingAheadShowsTheSameEntriesInTheSameOrder)
     tree.file("enter_only/in.tmp", 1);
     ASSERT_EQ(chmod((r + "/locked").c_str(), 0), 0);
     ASSERT_EQ(chmod((r + "/enter_only").c_str(), 0311), 0);
+}
+
+TEST(HostileTree, ReadingAheadShowsTheSameEntriesInTheSameOrder)
+{
+    TempTree outside;
+    outside.file("escaped.tmp", 100);
+    TempTree tree;
+    const std::string r = tree.root();
+    ASSERT_NO_FATAL_FAILURE(buildMixedTree(tree, outside));
     const bool permissionsBite = access((r + "/locked").c_str(), R_OK) != 0;
 
     zelko::testing::installScriptedDialogs();

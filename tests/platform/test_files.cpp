@@ -30,67 +30,69 @@ const std::vector<std::string> kJunk = {"*.tmp",       "*.??$",  "chk.*",  "~*.*
                                         "mscreate.dir", "*.#Res", "*.$$$",  "*.---", "*.cdr_",
                                         "*.xlk",        "*._mp",  "*.gid",  "*.syd", "*.old"};
 
+// Patterns against names, and whether each name matches.
+struct WildcardCase {
+    const char* pattern;
+    std::string name;
+    bool matches;
+};
+const WildcardCase kWildcardCases[] = {
+    {"*.tmp", "A.TMP", true},
+    {"*.tmp", "a.tmp.bak", false},
+    {"*.tmp", "tmp", false},
+    {"*.tmp", ".tmp", true},
+    {"chk.*", "chk.001", true},
+    {"chk.*", "CHK.", true},
+    {"chk.*", "file0000.chk", false},
+    {"*.xlk", "a.xlk", true},
+    {"*.xlx", "a.xlk", false},
+    {"~*.*", "~a.tmp", true},
+    {"*.tmp", "~a.tmp", true},
+    {"~*.*", "a~.tmp", false},
+    {"0???????.nch", "0abcdefg.nch", true},
+    {"0???????.nch", "0ABCDEFG.NCH", true},
+    {"0???????.nch", "0abc.nch", false},
+    {"0???????.nch", "0abcdefgh.nch", false},
+    {"mscreate.dir", "MSCREATE.DIR", true},
+    {"mscreate.dir", "mscreate.dirs", false},
+    {"*.#Res", "x.#res", true},
+    {"*.$$$", "a.$$$", true},
+    {"*.$$$", "a.$$", false},
+    {"*.---", "b.---", true},
+    {"*.cdr_", "c.CDR_", true},
+    {"*.cdr_", "c.cdr", false},
+    {"*.??$", "a.ab$", true},
+    {"*.??$", "a.a$", false},
+    {"*.??~", "x.ab~", true},
+    // `?` is one character, however many bytes it takes.
+    {"*.??$", "a.\xC3\xA9\xC3\xBC$", true},         // a.éü$
+    {"*.??$", "a.\xC3\xA9$", false},                // a.é$
+    {"?", "\xE6\xB8\x85", true},                    // one CJK character
+    {"??", "\xE6\xB8\x85", false},
+    {"?", "\xF0\x9F\x98\x80", true},                // outside the BMP
+    {"?", "\xFF", true},                            // a stray byte is one character
+    {"??", "\xC3" "a", true},                       // a lead byte without its tail, then 'a'
+    {"?", "\xC3" "a", false},
+    {"\xC3\xA9*", "\xC3\xA9t\xC3\xA9.txt", true},  // literal non-ASCII
+    // A stray lead byte in the pattern is a character of its own: it
+    // never takes the first half of one in the name.
+    {"\xC3?", "\xC3\xA9", false},
+    {"\xC3*", "\xC3\xA9", false},
+    {"\xC3?", "\xC3" "a", true},
+    // Only ASCII letters fold; other bytes compare exactly.
+    {"\xC3\x89.txt", "\xC3\xA9.txt", false},         // É vs é
+    {"*.*", "README", true},
+    {"*.*", ".hidden", true},
+    {"*.*", "a.b.c", true},
+    {"*", "anything", true},
+    {"a*b*c", "aXbYc", true},
+    {"a*b*c", "aXbYcZ", false},
+    {"*a*", "", false},
+    {"", "", true},
+};
+
 TEST(Wildcard, Table) {
-    struct Case {
-        const char* pattern;
-        std::string name;
-        bool matches;
-    };
-    const Case cases[] = {
-        {"*.tmp", "A.TMP", true},
-        {"*.tmp", "a.tmp.bak", false},
-        {"*.tmp", "tmp", false},
-        {"*.tmp", ".tmp", true},
-        {"chk.*", "chk.001", true},
-        {"chk.*", "CHK.", true},
-        {"chk.*", "file0000.chk", false},
-        {"*.xlk", "a.xlk", true},
-        {"*.xlx", "a.xlk", false},
-        {"~*.*", "~a.tmp", true},
-        {"*.tmp", "~a.tmp", true},
-        {"~*.*", "a~.tmp", false},
-        {"0???????.nch", "0abcdefg.nch", true},
-        {"0???????.nch", "0ABCDEFG.NCH", true},
-        {"0???????.nch", "0abc.nch", false},
-        {"0???????.nch", "0abcdefgh.nch", false},
-        {"mscreate.dir", "MSCREATE.DIR", true},
-        {"mscreate.dir", "mscreate.dirs", false},
-        {"*.#Res", "x.#res", true},
-        {"*.$$$", "a.$$$", true},
-        {"*.$$$", "a.$$", false},
-        {"*.---", "b.---", true},
-        {"*.cdr_", "c.CDR_", true},
-        {"*.cdr_", "c.cdr", false},
-        {"*.??$", "a.ab$", true},
-        {"*.??$", "a.a$", false},
-        {"*.??~", "x.ab~", true},
-        // `?` is one character, however many bytes it takes.
-        {"*.??$", "a.\xC3\xA9\xC3\xBC$", true},         // a.éü$
-        {"*.??$", "a.\xC3\xA9$", false},                // a.é$
-        {"?", "\xE6\xB8\x85", true},                    // one CJK character
-        {"??", "\xE6\xB8\x85", false},
-        {"?", "\xF0\x9F\x98\x80", true},                // outside the BMP
-        {"?", "\xFF", true},                            // a stray byte is one character
-        {"??", "\xC3" "a", true},                       // a lead byte without its tail, then 'a'
-        {"?", "\xC3" "a", false},
-        {"\xC3\xA9*", "\xC3\xA9t\xC3\xA9.txt", true},  // literal non-ASCII
-        // A stray lead byte in the pattern is a character of its own: it
-        // never takes the first half of one in the name.
-        {"\xC3?", "\xC3\xA9", false},
-        {"\xC3*", "\xC3\xA9", false},
-        {"\xC3?", "\xC3" "a", true},
-        // Only ASCII letters fold; other bytes compare exactly.
-        {"\xC3\x89.txt", "\xC3\xA9.txt", false},         // É vs é
-        {"*.*", "README", true},
-        {"*.*", ".hidden", true},
-        {"*.*", "a.b.c", true},
-        {"*", "anything", true},
-        {"a*b*c", "aXbYc", true},
-        {"a*b*c", "aXbYcZ", false},
-        {"*a*", "", false},
-        {"", "", true},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : kWildcardCases)
         EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
 
     // A name junk-shaped for a pattern outside the list matches none of it.
@@ -319,21 +321,35 @@ TEST_F(Find, OddNamesAndSpecialFiles) {
     EXPECT_EQ(findAll("T:\\\xC3\xA9*", kFindFiles), Names{"\xC3\xA9t\xC3\xA9"});
 }
 
+// Every search a visit of T:\ makes, each with its own finder; how many names they found.
+std::size_t visitRoot() {
+    std::size_t total = 0;
+    for (const auto& p : kJunk) total += findAll("T:\\" + p, kFindFiles).size();
+    for (const char* p : {"f1*.*", "*.chk", "f?.tmp", "chk.*", "~*.*", "*.bak", "*.wbk", "*.log"})
+        total += findAll(std::string("T:\\") + p, kFindFiles).size();
+    total += findAll("T:\\*.*", kFindDirectories).size();
+    return total;
+}
+
+// The cleaner's visit of T:\sub: every junk search, then its directories, through one finder.
+Names visitSub() {
+    FileFinder finder;
+    Names names;
+    for (const auto& p : kJunk)
+        for (auto n = finder.findFirst("T:\\sub\\" + p, kFindFiles); !n.empty(); n = finder.findNext())
+            names.push_back(n);
+    for (auto n = finder.findFirst("T:\\sub\\*.*", kFindDirectories); !n.empty(); n = finder.findNext())
+        names.push_back(n);
+    return names;
+}
+
 TEST_F(Find, OneDirectoryReadServesAVisitUntilTheDirectoryChanges) {
     for (int i = 0; i < 40; ++i) writeFile(tmp / ("f" + std::to_string(i) + (i % 3 ? ".tmp" : ".chk")), 1);
     ::mkdir((tmp / "sub").c_str(), 0755);
     settle();
 
-    auto visit = [&] {
-        std::size_t total = 0;
-        for (const auto& p : kJunk) total += findAll("T:\\" + p, kFindFiles).size();
-        for (const char* p : {"f1*.*", "*.chk", "f?.tmp", "chk.*", "~*.*", "*.bak", "*.wbk", "*.log"})
-            total += findAll(std::string("T:\\") + p, kFindFiles).size();
-        total += findAll("T:\\*.*", kFindDirectories).size();
-        return total;
-    };
     const std::uint64_t before = directoryReadCount();
-    const std::size_t found = visit();  // 15 + 8 file searches and one for directories
+    const std::size_t found = visitRoot();  // 15 + 8 file searches and one for directories
     EXPECT_GT(found, 0u);
     EXPECT_EQ(directoryReadCount() - before, 1u);
 
@@ -343,10 +359,10 @@ TEST_F(Find, OneDirectoryReadServesAVisitUntilTheDirectoryChanges) {
     EXPECT_EQ(directoryReadCount() - before, 2u);
     settle();
     // A listing taken in the same clock tick as a change is read once more.
-    EXPECT_EQ(visit(), found + 1);  // late.tmp matches *.tmp only
+    EXPECT_EQ(visitRoot(), found + 1);  // late.tmp matches *.tmp only
     const std::uint64_t settled = directoryReadCount();
     EXPECT_LE(settled - before, 3u);
-    EXPECT_EQ(visit(), found + 1);
+    EXPECT_EQ(visitRoot(), found + 1);
     EXPECT_EQ(directoryReadCount(), settled);
 
     // So does a deleted one.
@@ -365,16 +381,6 @@ TEST_F(Find, OneDirectoryReadServesAVisitUntilTheDirectoryChanges) {
     ASSERT_EQ(parent.findFirst("T:\\*.*", kFindDirectories), "sub");
     writeFile(tmp / "sub/a.tmp", 1);
     settle();
-    auto visitSub = [] {
-        FileFinder finder;
-        Names names;
-        for (const auto& p : kJunk)
-            for (auto n = finder.findFirst("T:\\sub\\" + p, kFindFiles); !n.empty(); n = finder.findNext())
-                names.push_back(n);
-        for (auto n = finder.findFirst("T:\\sub\\*.*", kFindDirectories); !n.empty(); n = finder.findNext())
-            names.push_back(n);
-        return names;
-    };
     const std::uint64_t walkMark = directoryReadCount();
     EXPECT_EQ(visitSub(), Names{"a.tmp"});
     EXPECT_EQ(visitSub(), Names{"a.tmp"});
@@ -444,19 +450,9 @@ TEST_F(Find, ChainDeeperThanPathMax) {
     EXPECT_LE(openDescriptors(), openBefore);
 }
 
-TEST_F(Find, UnreadableMissingAndVanishedDirectoriesYieldNothing) {
-    ::mkdir((tmp / "open").c_str(), 0755);
-    ::mkdir((tmp / "locked").c_str(), 0755);
-    writeFile(tmp / "open/f.tmp", 1);
-    writeFile(tmp / "locked/f.tmp", 1);
-    ::chmod((tmp / "locked").c_str(), 0311);  // may be entered, not listed
-
-    EXPECT_EQ(findAll("T:\\missing\\*.*", kFindFiles), Names{});
-    EXPECT_EQ(findAll("T:\\open\\f.tmp\\*.*", kFindFiles), Names{});  // a file is no directory
-    EXPECT_EQ(findAll(unmappedDrive() + "*.*", kFindFiles), Names{});
-    EXPECT_EQ(findAll("T:\\", kFindFiles), Names{});
-
-    // Permission bits do not stop root, so look as an unprivileged user.
+// Only open/ is listed, not locked/. Permission bits do not stop root, so look
+// as an unprivileged user.
+void expectOnlyTheReadableListed(const TempDir& tmp) {
     const std::string open = tmp / "open/*.*";
     const std::string locked = tmp / "locked/*.*";
     if (::geteuid() == 0) {
@@ -480,6 +476,21 @@ TEST_F(Find, UnreadableMissingAndVanishedDirectoriesYieldNothing) {
         EXPECT_EQ(findAll(open, kFindFiles), Names{"f.tmp"});
         EXPECT_EQ(findAll(locked, kFindFiles), Names{});
     }
+}
+
+TEST_F(Find, UnreadableMissingAndVanishedDirectoriesYieldNothing) {
+    ::mkdir((tmp / "open").c_str(), 0755);
+    ::mkdir((tmp / "locked").c_str(), 0755);
+    writeFile(tmp / "open/f.tmp", 1);
+    writeFile(tmp / "locked/f.tmp", 1);
+    ::chmod((tmp / "locked").c_str(), 0311);  // may be entered, not listed
+
+    EXPECT_EQ(findAll("T:\\missing\\*.*", kFindFiles), Names{});
+    EXPECT_EQ(findAll("T:\\open\\f.tmp\\*.*", kFindFiles), Names{});  // a file is no directory
+    EXPECT_EQ(findAll(unmappedDrive() + "*.*", kFindFiles), Names{});
+    EXPECT_EQ(findAll("T:\\", kFindFiles), Names{});
+
+    ASSERT_NO_FATAL_FAILURE(expectOnlyTheReadableListed(tmp));
     ::chmod((tmp / "locked").c_str(), 0755);
 
     // A directory that goes away between searches.

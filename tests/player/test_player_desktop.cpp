@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,17 @@ bool green(const QColor& c)
     return c.green() > 180 && c.red() < 80 && c.blue() < 80;
 }
 
+// Waits for the screen to show the green picture at every one of `points`.
+bool waitForGreen(std::span<const QPoint> points)
+{
+    return waitFor([&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (const QPoint& p : points)
+            if (!green(shot.pixelColor(p))) return false;
+        return true;
+    });
+}
+
 class PlayerOnDesktop : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -178,12 +190,7 @@ TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSiz
 
     // The picture reaches the screen's edges (the tray host keeps the bottom-right corner).
     const QPoint corners[] = {{0, 0}, {1279, 0}, {0, 799}, {1100, 799}, {640, 400}};
-    bool filled = waitFor([&] {
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        for (const QPoint& p : corners)
-            if (!green(shot.pixelColor(p))) return false;
-        return true;
-    });
+    bool filled = waitForGreen(corners);
     if (!filled) {
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         for (const QPoint& p : corners)
@@ -214,12 +221,7 @@ TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSiz
     const tk::Rect r = onScreen(video->handle());
     const QPoint inside[] = {{r.left + 1, r.top + 1}, {r.left + 698, r.top + 1}, {r.left + 1, r.top + 498},
                              {r.left + 698, r.top + 498}};
-    filled = waitFor([&] {
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        for (const QPoint& p : inside)
-            if (!green(shot.pixelColor(p))) return false;
-        return true;
-    });
+    filled = waitForGreen(inside);
     if (!filled) QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/zelvora-stale-strips.png"));
     EXPECT_TRUE(filled) << "the picture did not follow the window to 700x500; see /tmp/zelvora-stale-strips.png";
 }

@@ -206,43 +206,44 @@ TEST_F(PlayerTest, DestroyClosesEveryDeviceAndTakesTheOtherWindowsAndTheTrayIcon
 }
 
 // The main window's controls as the player's layout documents them.
+using tk::Kind;
+struct MainControl {
+    const char* name;
+    Kind kind;
+    tk::Rect rect;
+};
+const MainControl kMainControls[] = {
+    {"图形按钮2", Kind::PictureButton, {244, 27, 48, 21}},
+    {"图形按钮5", Kind::PictureButton, {244, 46, 48, 21}},
+    {"图形按钮6", Kind::PictureButton, {292, 46, 50, 21}},
+    {"图形按钮7", Kind::PictureButton, {342, 46, 49, 21}},
+    {"图形按钮3", Kind::PictureButton, {292, 27, 50, 21}},
+    {"图形按钮4", Kind::PictureButton, {342, 27, 50, 21}},
+    {"滑块条1", Kind::Slider, {33, 53, 152, 28}},
+    {"滑块条2", Kind::Slider, {202, 30, 30, 58}},
+    {"标签2", Kind::Label, {39, 26, 135, 24}},
+    {"标签4", Kind::Label, {244, 4, 90, 16}},
+    {"标签5", Kind::Label, {246, 66, 150, 22}},
+    {"标签6", Kind::Label, {299, 98, 91, 18}},
+    {"图形按钮8", Kind::PictureButton, {34, 98, 90, 18}},
+    {"图形按钮1", Kind::PictureButton, {168, 99, 90, 17}},
+    {"图形按钮9", Kind::PictureButton, {347, 2, 23, 18}},
+    {"图形按钮10", Kind::PictureButton, {390, 3, 20, 16}},
+    {"图形按钮11", Kind::PictureButton, {-2, 23, 19, 74}},
+    {"图形按钮12", Kind::PictureButton, {404, 23, 17, 74}},
+    {"时钟1", Kind::Timer, {}},
+    {"时钟2", Kind::Timer, {}},
+    {"检测鼠标时钟", Kind::Timer, {}},
+    {"通用对话框1", Kind::FileDialog, {}},
+    {"托盘菜单", Kind::Menu, {}},
+    {"右键菜单", Kind::Menu, {}},
+};
+
 TEST(PlayerForms, MainWindowMatchesTheDocumentedLayout)
 {
-    using tk::Kind;
-    struct Row {
-        const char* name;
-        Kind kind;
-        tk::Rect rect;
-    };
-    const Row rows[] = {
-        {"图形按钮2", Kind::PictureButton, {244, 27, 48, 21}},
-        {"图形按钮5", Kind::PictureButton, {244, 46, 48, 21}},
-        {"图形按钮6", Kind::PictureButton, {292, 46, 50, 21}},
-        {"图形按钮7", Kind::PictureButton, {342, 46, 49, 21}},
-        {"图形按钮3", Kind::PictureButton, {292, 27, 50, 21}},
-        {"图形按钮4", Kind::PictureButton, {342, 27, 50, 21}},
-        {"滑块条1", Kind::Slider, {33, 53, 152, 28}},
-        {"滑块条2", Kind::Slider, {202, 30, 30, 58}},
-        {"标签2", Kind::Label, {39, 26, 135, 24}},
-        {"标签4", Kind::Label, {244, 4, 90, 16}},
-        {"标签5", Kind::Label, {246, 66, 150, 22}},
-        {"标签6", Kind::Label, {299, 98, 91, 18}},
-        {"图形按钮8", Kind::PictureButton, {34, 98, 90, 18}},
-        {"图形按钮1", Kind::PictureButton, {168, 99, 90, 17}},
-        {"图形按钮9", Kind::PictureButton, {347, 2, 23, 18}},
-        {"图形按钮10", Kind::PictureButton, {390, 3, 20, 16}},
-        {"图形按钮11", Kind::PictureButton, {-2, 23, 19, 74}},
-        {"图形按钮12", Kind::PictureButton, {404, 23, 17, 74}},
-        {"时钟1", Kind::Timer, {}},
-        {"时钟2", Kind::Timer, {}},
-        {"检测鼠标时钟", Kind::Timer, {}},
-        {"通用对话框1", Kind::FileDialog, {}},
-        {"托盘菜单", Kind::Menu, {}},
-        {"右键菜单", Kind::Menu, {}},
-    };
     const tk::WindowSpec& form = mainWindowForm();
-    ASSERT_EQ(form.controls.size(), std::size(rows));
-    for (const Row& row : rows) {
+    ASSERT_EQ(form.controls.size(), std::size(kMainControls));
+    for (const MainControl& row : kMainControls) {
         const tk::ControlSpec* c = form.find(row.name);
         ASSERT_NE(c, nullptr) << row.name;
         EXPECT_EQ(c->kind, row.kind) << row.name;
