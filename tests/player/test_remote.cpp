@@ -25,6 +25,7 @@
 #include "player/shell.h"
 #include "player/state.h"
 #include "tests/support/doubles.h"
+#include "tests/support/memory_mixer.h"
 
 using namespace zelvora;
 namespace fs = std::filesystem;
