@@ -60,13 +60,29 @@ private:
     iconv_t gbk_, gb18030_;
 };
 
+// Whether the system's GB18030 converter can write every character: it lacks
+// a few private-use code points (U+E831 among them) whose GB18030 codes the
+// 2005 edition gave to real characters. The writer keeps those as their own
+// bytes, which no reader can take back, so the round trip is held only for
+// text the converter can write.
+bool gb18030CanWrite(std::string_view text)
+{
+    static const iconv_t cd = iconv_open("GB18030", "UTF-8");
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string copy(text), out(text.size() * 4 + 4, '\0');
+    char* in = copy.data();
+    char* to = out.data();
+    size_t inLeft = copy.size(), outLeft = out.size();
+    return iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string gbk = platform::toGbk(text);
-    if (!fuzzing::wellFormed(text)) return 0;
+    if (!fuzzing::wellFormed(text) || !gb18030CanWrite(text)) return 0;
     static Reader reader;
     if (reader.read(gbk) != text) {
         std::fprintf(stderr, "fuzz_gbk: %zu bytes of UTF-8 do not come back from %zu bytes\n", size, gbk.size());
