@@ -261,15 +261,22 @@ TEST_F(MediaFaults, DiskUnmountedWhilePlaying)
     EXPECT_EQ(mci("close F").code, 0);
 }
 
-TEST_F(MediaFaults, VideoWindowDestroyedUnderTheSink)
+// A plain 320x240 window, mapped, for the sink to draw in.
+Window shownWindow(Display* display)
 {
-    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
-    if (!display) GTEST_SKIP() << "no X display";
     const int screen = DefaultScreen(display);
     const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 320, 240, 0,
                                               BlackPixel(display, screen), BlackPixel(display, screen));
     XMapWindow(display, window);
     XSync(display, False);
+    return window;
+}
+
+TEST_F(MediaFaults, VideoWindowDestroyedUnderTheSink)
+{
+    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    if (!display) GTEST_SKIP() << "no X display";
+    const Window window = shownWindow(display);
     openAndPlay(dir / "bars.avi", window);
     ASSERT_EQ(mci("put F window at 0 0 320 240").code, 0);
 
@@ -286,10 +293,7 @@ TEST_F(MediaFaults, VideoWindowDestroyedUnderTheSink)
     // The process is still sound enough to draw a new file in a new window.
     Display* again = XOpenDisplay(nullptr);
     ASSERT_NE(again, nullptr);
-    const Window second = XCreateSimpleWindow(again, RootWindow(again, screen), 10, 10, 320, 240, 0,
-                                              BlackPixel(again, screen), BlackPixel(again, screen));
-    XMapWindow(again, second);
-    XSync(again, False);
+    const Window second = shownWindow(again);
     openAndPlay(dir / "bars.avi", second);
     EXPECT_EQ(mci("close F").code, 0);
     XDestroyWindow(again, second);
