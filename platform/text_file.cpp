@@ -175,6 +175,18 @@ int checkTarget(const std::string& path, int fd)
     return 0;
 }
 
+// Where the next Unicode tag character (U+E0000-U+E007F, as in flag emoji)
+// starts in the well-formed [from, end), or `end`. glibc's converters drop a
+// tag character the target lacks instead of stopping at it, so GBK must not
+// be handed one.
+std::size_t nextTagCharacter(std::string_view utf8, std::size_t from, std::size_t end)
+{
+    for (std::size_t i = from; i + 2 < end; ++i) {
+        if (utf8[i] == '\xF3' && utf8[i + 1] == '\xA0' && (utf8[i + 2] == '\x80' || utf8[i + 2] == '\x81')) return i;
+    }
+    return end;
+}
+
 }  // namespace
 
 std::string toGbk(std::string_view utf8)
@@ -192,7 +204,8 @@ std::string toGbk(std::string_view utf8)
             end += n;
         }
         while (i < end) {
-            i += gbk.ok() ? gbk.convert(utf8.data() + i, end - i, out) : 0;
+            const std::size_t stop = nextTagCharacter(utf8, i, end);
+            i += gbk.ok() ? gbk.convert(utf8.data() + i, stop - i, out) : 0;
             if (i >= end) break;
             // A character GBK lacks: its GB18030 form, or its own bytes if even that fails.
             const std::size_t n = sequenceLength(utf8, i);

@@ -39,6 +39,8 @@ TEST(Gbk, EncodesWhatGbkHasAndGb18030TheRestKeepingStrayBytes)
         {"\xC0\xAF", "\xC0\xAF", "an overlong form, unchanged"},
         {"\xED\xA0\x80", "\xED\xA0\x80", "a surrogate, unchanged"},
         {"删\xFF除", "\xC9\xBE\xFF\xB3\xFD", "a stray byte between characters"},
+        {"x\xF3\xA0\x80\x80" "y\xF3\xA0\x81\xA7", "x\xD3\x36\x95\x38" "y\xD3\x36\xA0\x31",
+         "tag characters (U+E0000, U+E0067), which glibc's GBK drops: their GB18030 forms"},
     };
     for (const Case& c : cases) EXPECT_EQ(toGbk(c.utf8), c.gbk) << c.what;
     // Long texts cross the converter's buffer.
