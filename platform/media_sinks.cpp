@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace platform::media {
@@ -29,6 +30,26 @@ void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
         g_object_set(element, "soundfont", soundFont().c_str(), nullptr);
 }
 
+// Every pulsesink shares one sound-server thread, freed when the last of them
+// leaves READY. A decoder thread still autoplugging can find the sink READY,
+// then lock that thread after the sink was closed under it and the thread
+// freed: the process aborts (seen closing a damaged file mid-open). One idle
+// sink held in READY for the life of the process keeps the thread alive. Its
+// client name is its own, so later sinks never share its connection, which
+// stays dead after a sound-server restart.
+void keepSoundServerThread()
+{
+    static std::mutex guard;
+    static GstElement* keeper = nullptr;  // held to the end on purpose
+    const std::lock_guard<std::mutex> lock(guard);
+    if (keeper) return;
+    gst::Element idle = gst::sink(gst_element_factory_make("pulsesink", nullptr));
+    if (!idle) return;
+    g_object_set(idle.get(), "client-name", "Zelvora sound thread", nullptr);
+    if (gst_element_set_state(idle.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS) keeper = idle.release();
+    else gst_element_set_state(idle.get(), GST_STATE_NULL);
+}
+
 }  // namespace
 
 bool gstReady()
@@ -45,6 +66,7 @@ bool gstReady()
 
 gst::Element makeAudioSink()
 {
+    keepSoundServerThread();
     if (gst::Element pulse = gst::sink(gst_element_factory_make("pulsesink", nullptr))) {
         const bool answers = gst_element_set_state(pulse.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
         gst_element_set_state(pulse.get(), GST_STATE_NULL);

@@ -1,9 +1,11 @@
 // The real engine when the world changes under a playing file: the sound
 // server dies and comes back, the file is deleted, cut short or its file
-// system unmounted, the window the picture is drawn in is destroyed. Every
+// system unmounted, the window the picture is drawn in is destroyed, the
+// sound sink closes while a decoder thread asks it for its formats. Every
 // command must still answer, and closing must always return.
 
 #include "platform/media.h"
+#include "platform/media_sinks.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -298,6 +301,41 @@ TEST_F(MediaFaults, VideoWindowDestroyedUnderTheSink)
     EXPECT_EQ(mci("close F").code, 0);
     XDestroyWindow(again, second);
     XCloseDisplay(again);
+}
+
+// A decoder thread still autoplugging asks the sound sink for its formats
+// while the sink is closed under it, as when a file is given up mid-open:
+// each answer must find the sink's sound-server thread still there.
+TEST_F(MediaFaults, FormatQueriesWhileTheSoundSinkClosesFindItsThreadAlive)
+{
+    ASSERT_TRUE(media::gstReady());
+    const gst::Element sink = media::makeAudioSink();
+    ASSERT_TRUE(sink);
+    if (std::string(G_OBJECT_TYPE_NAME(sink.get())) != "GstPulseSink") {
+        if (std::getenv("ZELKO_REQUIRE_PULSE")) FAIL() << "no sound server answered";
+        GTEST_SKIP() << "no sound server answers";
+    }
+    const gst::Pad pad(gst_element_get_static_pad(sink.get(), "sink"));
+    std::atomic<bool> done{false};
+    std::atomic<long> queries{0};
+    const auto ask = [&] {
+        while (!done) {
+            if (GstCaps* caps = gst_pad_query_caps(pad.get(), nullptr)) gst_caps_unref(caps);
+            ++queries;
+        }
+    };
+    std::thread asker(ask), secondAsker(ask);
+    const int rounds = 400;
+    int opened = 0;
+    for (int i = 0; i < rounds; ++i) {
+        opened += gst_element_set_state(sink.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
+        gst_element_set_state(sink.get(), GST_STATE_NULL);
+    }
+    done = true;
+    asker.join();
+    secondAsker.join();
+    EXPECT_EQ(opened, rounds) << "the sink did not reach the sound server each time";
+    EXPECT_GT(queries.load(), rounds) << "too few queries raced the closes";
 }
 
 }  // namespace
