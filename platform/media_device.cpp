@@ -19,6 +19,9 @@ namespace platform::media {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// Stopping takes milliseconds; only a deadlocked pipeline takes this long.
+constexpr milliseconds kStopLimit{5000};
+
 GstBusSyncReply Device::filter(GstBus*, GstMessage* message, gpointer)
 {
     // Only what a command acts on is queued, so an unpolled bus stays small.
@@ -167,7 +170,7 @@ void Device::readLength(const std::string& path)
 
 Device::~Device()
 {
-    if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    if (pipeline_ && !wedged_) setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit);
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
 }
 
@@ -214,7 +217,7 @@ void Device::handle(GstMessage* message)
             videoSinkFailed_ = true;
         // A stream that breaks while playing ends there rather than hanging
         // the player on a position that no longer moves.
-        gst_element_set_state(pipeline_.get(), GST_STATE_READY);
+        if (!setStateWithin(pipeline_.get(), GST_STATE_READY, kStopLimit)) wedged_ = true;
         state_ = State::Broken;
         rest_ = Halt::Stopped;
         break;
@@ -319,6 +322,7 @@ int Device::seek(long long units)
         if (units == lengthUnits()) return seekToEnd();
     }
     pauseIfPlaying();
+    if (wedged_) return MCIERR_INTERNAL;
     if (state_ == State::Broken) {
         gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
         state_ = State::Ended;
@@ -338,7 +342,7 @@ int Device::putRectangle(long long x, long long y, long long w, long long h)
     pump();
     if (w <= 0 || h <= 0 || w > G_MAXINT || h > G_MAXINT || x < G_MININT || x > G_MAXINT || y < G_MININT || y > G_MAXINT)
         return MCIERR_OUTOFRANGE;
-    if (!drawsInWindow_ || !GST_IS_VIDEO_OVERLAY(pipeline_.get())) return 0;
+    if (wedged_ || !drawsInWindow_ || !GST_IS_VIDEO_OVERLAY(pipeline_.get())) return 0;
     GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(pipeline_.get());
     gst_video_overlay_set_render_rectangle(overlay, static_cast<gint>(x), static_cast<gint>(y), static_cast<gint>(w),
                                            static_cast<gint>(h));

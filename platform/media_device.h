@@ -64,6 +64,7 @@ private:
     gst::Element videoSink_;
     bool drawsInWindow_ = false;
     bool videoSinkFailed_ = false;  // the sink cannot draw on this display
+    bool wedged_ = false;           // a stop never returned: no state change may be asked again
     bool frames_ = false;           // time format: frames, else milliseconds
     State state_ = State::Ready;
     Halt rest_ = Halt::Stopped;

@@ -3,6 +3,10 @@
 #include "platform/gst_ptr.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace platform::media {
 namespace {
@@ -69,6 +73,25 @@ std::int64_t parsedDuration(GstElement* pipeline)
             best = std::max<std::int64_t>(best, ns);
     });
     return best;
+}
+
+bool setStateWithin(GstElement* pipeline, GstState target, std::chrono::milliseconds limit)
+{
+    struct Change {
+        std::mutex lock;
+        std::condition_variable done;
+        bool returned = false;
+    };
+    const auto change = std::make_shared<Change>();
+    std::thread([change, owned = gst::share(pipeline), target]() mutable {
+        gst_element_set_state(owned.get(), target);
+        owned.reset();  // before the caller goes on: the caller's reference is the last one
+        const std::lock_guard<std::mutex> hold(change->lock);
+        change->returned = true;
+        change->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> hold(change->lock);
+    return change->done.wait_for(hold, limit, [&] { return change->returned; });
 }
 
 }  // namespace platform::media

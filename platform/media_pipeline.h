@@ -3,6 +3,7 @@
 
 #include <gst/gst.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace platform::media {
@@ -18,5 +19,12 @@ bool anyTaskRunning(GstElement* pipeline);
 // without an index (a plain MP3, say) the pipeline itself only knows it once
 // playback is under way.
 std::int64_t parsedDuration(GstElement* pipeline);
+
+// Sets `pipeline` to `target`, waiting at most `limit`; false when the change
+// has not returned by then. Stopping a playbin just as a broken stream links
+// its pads can deadlock inside it (a pad the sinks hold blocked keeps the
+// lock the stop waits for): the change then stays on a thread of its own,
+// which holds the pipeline, and no state change may be asked of it again.
+bool setStateWithin(GstElement* pipeline, GstState target, std::chrono::milliseconds limit);
 
 }  // namespace platform::media

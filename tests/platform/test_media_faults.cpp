@@ -303,6 +303,20 @@ TEST_F(MediaFaults, VideoWindowDestroyedUnderTheSink)
     XCloseDisplay(again);
 }
 
+// A damaged Ogg file (kept from a damaged-media run) that fails to open just
+// as the engine links its pads: stopping it there deadlocks inside the engine.
+// Each open still answers within the open's limit, and close returns.
+TEST_F(MediaFaults, ABrokenStreamWhoseStopDeadlocksStillAnswers)
+{
+    const std::string file = std::string(ZELKO_FAULT_FIXTURES) + "/stop-deadlock.ogv";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto began = Clock::now();
+        EXPECT_NE(mci("open \"" + file + "\" alias F", 12).code, 0) << "the broken file opened";
+        EXPECT_LT(Clock::now() - began, std::chrono::seconds(10)) << "attempt " << attempt;
+        EXPECT_EQ(mci("close all", 10).code, 0);
+    }
+}
+
 // A decoder thread still autoplugging asks the sound sink for its formats
 // while the sink is closed under it, as when a file is given up mid-open:
 // each answer must find the sink's sound-server thread still there.
