@@ -14,7 +14,11 @@ class Empty : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!painted_) std::fprintf(stderr, "zelko-shown %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        // Once the first frame is done, as the player reports it.
+        if (!painted_)
+            QTimer::singleShot(0, this, [] {
+                std::fprintf(stderr, "zelko-shown %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            });
         painted_ = true;
     }
 

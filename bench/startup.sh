@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Time from process start to the first paint of the main window, and resident
+# Time from process start until the main window's first frame is done, and resident
 # memory one second after it, for Zelvora and for an empty 422x120 Qt Widgets
 # window, alternating runs in the same session. Medians of RUNS runs each.
 set -euo pipefail

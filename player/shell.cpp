@@ -92,7 +92,9 @@ int runPlayer(int argc, char** argv)
     const auto args = app.arguments();
     tk::Window* main = startPlayer(app, args.size() > 1 ? args[1] : std::string());
     if (!main) app.exit(0);
-    const auto remote = startRemote();
+    // The media keys can wait for the first frame.
+    std::unique_ptr<tk::MediaRemote> remote;
+    if (main) main->afterFirstPaint([&remote] { remote = startRemote(); });
     app.run(main);
     return 0;
 }

@@ -221,11 +221,15 @@ const char* const kIntrospection = R"(
 )";
 
 // The session bus of this moment: a private connection of the remote's own,
-// so that it comes and goes with the remote.
+// so that it comes and goes with the remote. Without an address, the user
+// bus in the runtime folder or none: D-Bus's own fallback would start a bus
+// daemon just for the media keys (and forks twice at start-up to try).
 QDBusConnection connectSessionBus(const QString& name)
 {
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (address.isEmpty() && !runtime.isEmpty() && QFileInfo(QFile::decodeName(runtime + "/bus")).exists())
+        address = "unix:path=" + runtime + "/bus";
     return QDBusConnection::connectToBus(QString::fromUtf8(address), name);
 }
 

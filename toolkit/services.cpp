@@ -57,9 +57,7 @@ void detail::releaseTrayIcon()
 void playWindowSound(const std::string& asset)
 {
     if (!soundsEnabled) return;
-    // After the window has painted: the chime must not hold up the first frame.
-    const std::string path = assetPath(asset);
-    QTimer::singleShot(0, qApp, [path] { platform::playWaveFile(path); });
+    platform::playWaveFile(assetPath(asset));
 }
 
 void setSoundsEnabled(bool on)

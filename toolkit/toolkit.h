@@ -169,6 +169,9 @@ public:
     void onActivated(std::function<void()> f);
     void onFirstActivated(std::function<void()> f);
     void onTrayEvent(std::function<void(int action)> f);
+    // Work that need not hold up the first frame: runs once the window's first
+    // frame is on screen (a second after the call if it never paints).
+    void afterFirstPaint(std::function<void()> f);
     // A right-button click anywhere on the window pops `menu` up at the mouse.
     void setContextMenu(Control& menu);
     // A key combination such as "Ctrl+L", pressed while the window is active.

@@ -6,11 +6,14 @@
 #include <QFocusEvent>
 #include <QStyle>
 #include <QHash>
+#include <QIcon>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionTab>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 
 #include "toolkit/toolkit.h"
 
@@ -27,6 +30,17 @@ QHash<QString, QPixmap>& pixmapCache()
     return cache;
 }
 
+// The skins are PNG files. Named as such, a picture is read by Qt's own PNG
+// reader; left to guess, Qt first loads every image format plugin (and the
+// SVG and JPEG libraries behind them) to ask each whether it reads PNG.
+QPixmap readPicture(const QString& path)
+{
+    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) return QPixmap(path);
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 }  // namespace
 
 void clearPixmapCache() { pixmapCache().clear(); }
@@ -38,10 +52,17 @@ QPixmap loadPixmap(const std::string& asset)
     const QString path = QString::fromStdString(assetPath(asset));
     auto it = cache.find(path);
     if (it != cache.end()) return *it;
-    QPixmap pixmap(path);
+    QPixmap pixmap = readPicture(path);
     if (pixmap.isNull()) qWarning("missing picture %s", qPrintable(path));
     cache.insert(path, pixmap);
     return pixmap;
+}
+
+QIcon windowIcon(const std::string& asset)
+{
+    // A multi-size icon comes from its file, so that every image is kept.
+    const QString path = QString::fromStdString(assetPath(asset));
+    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? QIcon(loadPixmap(asset)) : QIcon(path);
 }
 
 QColor toColor(const Rgb& rgb)
@@ -49,8 +70,7 @@ QColor toColor(const Rgb& rgb)
     return rgb.isSet() ? QColor(rgb.r, rgb.g, rgb.b) : QColor();
 }
 
-FormWidget::FormWidget(const WindowSpec& form)
-    : picture_(loadPixmap(form.picture)), draggable_(form.draggable)
+FormWidget::FormWidget(const WindowSpec& form) : pictureAsset_(form.picture), draggable_(form.draggable)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     // Painted rather than set in the palette: a palette colour would pass to
@@ -60,15 +80,39 @@ FormWidget::FormWidget(const WindowSpec& form)
 
 void FormWidget::paintEvent(QPaintEvent*)
 {
-    static const bool traceShown = qEnvironmentVariableIsSet("ZELKO_TRACE_SHOWN");
-    if (traceShown && !painted_) {
-        // For the start-up benchmark: the wall clock when the window first paints.
-        std::fprintf(stderr, "zelko-shown %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    if (!painted_) {
+        painted_ = true;
+        static const bool traceShown = qEnvironmentVariableIsSet("ZELKO_TRACE_SHOWN");
+        // For the start-up benchmark: the wall clock once the first frame, controls and all, is done.
+        if (traceShown)
+            afterFirstPaint_.insert(afterFirstPaint_.begin(), [] {
+                std::fprintf(stderr, "zelko-shown %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            });
+        // Queued: the controls paint after the window, in this same frame.
+        QTimer::singleShot(0, this, [this] { runAfterFirstPaint(); });
+        if (!pictureAsset_.empty()) picture_ = loadPixmap(pictureAsset_);
     }
-    painted_ = true;
     QPainter p(this);
     if (background_.isValid()) p.fillRect(rect(), background_);
     if (!picture_.isNull()) p.drawPixmap(0, 0, picture_);
+}
+
+void FormWidget::afterFirstPaint(std::function<void()> f)
+{
+    if (painted_ && afterFirstPaint_.empty()) {
+        QTimer::singleShot(0, this, std::move(f));
+        return;
+    }
+    // A window started minimised or off screen may not paint for a long time.
+    if (afterFirstPaint_.empty()) QTimer::singleShot(1000, this, [this] { runAfterFirstPaint(); });
+    afterFirstPaint_.push_back(std::move(f));
+}
+
+void FormWidget::runAfterFirstPaint()
+{
+    auto pending = std::move(afterFirstPaint_);
+    afterFirstPaint_.clear();
+    for (auto& f : pending) f();
 }
 
 void FormWidget::closeEvent(QCloseEvent* e)
@@ -127,10 +171,7 @@ void FormWidget::mouseReleaseEvent(QMouseEvent* e)
 }
 
 PictureButton::PictureButton(const Images& images, QWidget* parent)
-    : QAbstractButton(parent),
-      normal_(loadPixmap(images.normal)),
-      hover_(loadPixmap(images.hover.empty() ? images.normal : images.hover)),
-      pressed_(loadPixmap(images.pressed.empty() ? images.normal : images.pressed))
+    : QAbstractButton(parent), images_(images), normal_(loadPixmap(images.normal))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -141,9 +182,20 @@ QSize PictureButton::sizeHint() const
     return normal_.size();
 }
 
+const QPixmap& PictureButton::shown()
+{
+    const auto pick = [this](QPixmap& pm, const std::string& asset) -> const QPixmap& {
+        if (asset.empty()) return normal_;
+        if (pm.isNull()) pm = loadPixmap(asset);
+        return pm;
+    };
+    if (isDown()) return pick(pressed_, images_.pressed);
+    return hovered_ ? pick(hover_, images_.hover) : normal_;
+}
+
 void PictureButton::paintEvent(QPaintEvent*)
 {
-    const QPixmap& pm = isDown() ? pressed_ : (hovered_ ? hover_ : normal_);
+    const QPixmap& pm = shown();
     QPainter p(this);
     if (!isEnabled()) p.setOpacity(0.5);
     p.drawPixmap((width() - pm.width()) / 2, (height() - pm.height()) / 2, pm);

@@ -18,6 +18,8 @@ namespace tk::detail {
 QPixmap loadPixmap(const std::string& asset);
 // Drops the decoded pictures; before Qt itself goes.
 void clearPixmapCache();
+// A window's icon; a PNG one through the picture cache.
+QIcon windowIcon(const std::string& asset);
 QColor toColor(const Rgb& rgb);
 
 // A top-level window painted by its background colour and picture.
@@ -28,6 +30,10 @@ public:
     std::function<bool()> canClose;  // false keeps the window
     std::function<void()> moved, resized, activated;
     bool destroying = false;
+
+    // Runs `f` once the window's first frame is on screen (or a second after
+    // the request, for a window that never paints), at once if it already is.
+    void afterFirstPaint(std::function<void()> f);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -40,12 +46,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    QPixmap picture_;
+    void runAfterFirstPaint();
+
+    std::string pictureAsset_;
+    QPixmap picture_;  // decoded at the first paint: hidden windows never pay for it
     QColor background_;
     bool draggable_ = false;
     bool dragging_ = false;
     bool painted_ = false;
     QPoint dragOffset_;
+    std::vector<std::function<void()>> afterFirstPaint_;
 };
 
 // Shows its normal, hover and pressed images centred and unscaled.
@@ -61,7 +71,10 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 
 private:
-    QPixmap normal_, hover_, pressed_;
+    const QPixmap& shown();
+
+    Images images_;
+    QPixmap normal_, hover_, pressed_;  // hover and pressed decoded when first shown
     bool hovered_ = false;
     bool keyboardFocus_ = false;
 };

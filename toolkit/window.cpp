@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/window_frame.h"
 #include "toolkit/internal.h"
@@ -207,6 +209,10 @@ void Window::onMoved(std::function<void()> f) { d_->moved = std::move(f); }
 void Window::onResized(std::function<void()> f) { d_->resized = std::move(f); }
 void Window::onActivated(std::function<void()> f) { d_->activated = std::move(f); }
 void Window::onFirstActivated(std::function<void()> f) { d_->firstActivated = std::move(f); }
+void Window::afterFirstPaint(std::function<void()> f)
+{
+    if (d_->widget) d_->widget->afterFirstPaint(std::move(f));
+}
 void Window::onTrayEvent(std::function<void(int)> f) { d_->trayEvent = std::move(f); }
 
 void Window::requestClose()
@@ -229,8 +235,7 @@ detail::FormWidget* makeFormWidget(const WindowSpec& form, Window* owner, bool m
     // Set before the first show: Qt ignores a change of modality on a shown window.
     if (modal) widget->setWindowModality(widget->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     detail::applyBorder(widget, form.border);
-    // From the file, so that every image of a multi-size icon is kept.
-    if (!form.icon.empty()) widget->setWindowIcon(QIcon(qs(assetPath(form.icon))));
+    if (!form.icon.empty()) widget->setWindowIcon(detail::windowIcon(form.icon));
     detail::applyFont(widget, form.font);
     widget->move(form.rect.left, form.rect.top);
     widget->resize(form.rect.width, form.rect.height);
@@ -273,7 +278,9 @@ void createAndShow(Window* w)
         reg.pendingShow.clear();
         for (Window* p : pending) showWindow(*p);
     }
-    if (!d.form.sound.empty() && d.visibleIntent) playWindowSound(d.form.sound);
+    // The chime must not hold up the first frame.
+    if (!d.form.sound.empty() && d.visibleIntent && d.widget)
+        d.widget->afterFirstPaint([sound = d.form.sound] { playWindowSound(sound); });
 }
 
 }  // namespace
@@ -369,6 +376,10 @@ void processPendingEvents()
 
 struct Application::Impl {
     std::unique_ptr<QApplication> app;
+    // The font database reads the system's font configuration, a good part of
+    // the first frame's time; it is thread-safe, so it fills while the windows
+    // are built.
+    std::thread fontWarmUp;
 };
 
 Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
@@ -378,12 +389,14 @@ Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
     QApplication::setStyle(detail::makeSuiteStyle());
     detail::installQtTranslations();
     detail::installFontAliases();
+    d_->fontWarmUp = std::thread([] { QFontDatabase::families(); });
     detail::trackDialogOwners();
     if (std::getenv("ZELKO_NO_SOUND")) setSoundsEnabled(false);
 }
 
 Application::~Application()
 {
+    if (d_->fontWarmUp.joinable()) d_->fontWarmUp.join();
     // The registries hold Qt objects (windows with their timers and menus,
     // the tray icon, decoded pictures): they go now, while Qt is still here,
     // not in static destruction after it.

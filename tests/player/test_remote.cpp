@@ -340,4 +340,33 @@ TEST_F(RemoteOnBus, CarriesOnWithoutItsBus)
     setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), 1);
 }
 
+// Without an address the remote finds the user bus in the runtime folder
+// itself (D-Bus's own fallback, which would start a bus, is not used), and
+// with none there it has no bus.
+TEST_F(RemoteOnBus, FindsTheUserBusInTheRuntimeFolder)
+{
+    const std::string sessionBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtime = runtimeBefore ? runtimeBefore : "";
+    const fs::path folder = dir / "runtime";
+    fs::create_directories(folder);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    remote = startRemote();
+    EXPECT_TRUE(remote->busName().empty()) << "a bus without one in the runtime folder";
+    remote.reset();
+
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--nofork", "--address=unix:path=" + QString::fromStdString((folder / "bus").string())});
+    ASSERT_TRUE(loopUntil([&] { return fs::exists(folder / "bus"); }));
+    remote = startRemote();
+    EXPECT_EQ(remote->busName(), "org.mpris.MediaPlayer2.zelvora");
+    remote.reset();
+    daemon.kill();
+    daemon.waitForFinished();
+    setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), 1);
+    if (runtimeBefore) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
@@ -209,6 +210,56 @@ TEST_F(ToolkitTest, WindowsLoadedDuringCreatedAndHiddenAreNeverShown)
     EXPECT_FALSE(widgetOf("内")->isVisible());
     EXPECT_TRUE(widgetOf("样本")->isVisible());
     destroyWindow(inner);
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Work that must not hold up the first frame runs once the window has painted,
+// in the order asked, and at the next turn of the loop when asked later; a
+// window that never paints gets it a second after asking.
+TEST_F(ToolkitTest, WorkAfterTheFirstFrameWaitsForThePaint)
+{
+    std::vector<int> ran;
+    PaintCounter counter;
+    int paintsSeen = -1;
+    window = loadWindow(sampleForm(), [&](Window& w) {
+        w.afterFirstPaint([&] {
+            paintsSeen = counter.paints;
+            ran.push_back(1);
+        });
+        w.afterFirstPaint([&] { ran.push_back(2); });
+    });
+    widgetOf("样本")->installEventFilter(&counter);
+    EXPECT_TRUE(ran.empty());
+    ASSERT_TRUE(zelko::testing::pumpUntil([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_GT(paintsSeen, 0) << "ran before the window painted";
+    window->afterFirstPaint([&] { ran.push_back(3); });
+    EXPECT_EQ(ran.size(), 2u);
+    ASSERT_TRUE(zelko::testing::pumpUntil([&] { return ran.size() == 3; }));
+
+    WindowSpec hiddenForm = sampleForm();
+    hiddenForm.name = "隐";
+    hiddenForm.visible = false;
+    Window* hidden = loadWindow(hiddenForm);
+    bool hiddenRan = false;
+    QElapsedTimer asked;
+    asked.start();
+    hidden->afterFirstPaint([&] { hiddenRan = true; });
+    ASSERT_TRUE(zelko::testing::pumpUntil([&] { return hiddenRan; }, 5000));
+    EXPECT_GE(asked.elapsed(), 900);
+    destroyWindow(hidden);
 }
 
 TEST_F(ToolkitTest, BackgroundDragMovesTheWindowAndReportsIt)
