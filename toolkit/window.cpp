@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -10,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/window_frame.h"
 #include "toolkit/internal.h"
@@ -376,10 +374,6 @@ void processPendingEvents()
 
 struct Application::Impl {
     std::unique_ptr<QApplication> app;
-    // The font database reads the system's font configuration, a good part of
-    // the first frame's time; it is thread-safe, so it fills while the windows
-    // are built.
-    std::thread fontWarmUp;
 };
 
 Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
@@ -389,14 +383,12 @@ Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
     QApplication::setStyle(detail::makeSuiteStyle());
     detail::installQtTranslations();
     detail::installFontAliases();
-    d_->fontWarmUp = std::thread([] { QFontDatabase::families(); });
     detail::trackDialogOwners();
     if (std::getenv("ZELKO_NO_SOUND")) setSoundsEnabled(false);
 }
 
 Application::~Application()
 {
-    if (d_->fontWarmUp.joinable()) d_->fontWarmUp.join();
     // The registries hold Qt objects (windows with their timers and menus,
     // the tray icon, decoded pictures): they go now, while Qt is still here,
     // not in static destruction after it.
