@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
-#include <QTimer>
 
 #include <algorithm>
 #include <cctype>

@@ -33,9 +33,14 @@ QHash<QString, QPixmap>& pixmapCache()
 // The skins are PNG files. Named as such, a picture is read by Qt's own PNG
 // reader; left to guess, Qt first loads every image format plugin (and the
 // SVG and JPEG libraries behind them) to ask each whether it reads PNG.
+bool isPng(const QString& path)
+{
+    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+}
+
 QPixmap readPicture(const QString& path)
 {
-    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) return QPixmap(path);
+    if (!isPng(path)) return QPixmap(path);
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
@@ -62,7 +67,7 @@ QIcon windowIcon(const std::string& asset)
 {
     // A multi-size icon comes from its file, so that every image is kept.
     const QString path = QString::fromStdString(assetPath(asset));
-    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? QIcon(loadPixmap(asset)) : QIcon(path);
+    return isPng(path) ? QIcon(loadPixmap(asset)) : QIcon(path);
 }
 
 QColor toColor(const Rgb& rgb)
