@@ -181,8 +181,10 @@ bool Device::settle(std::chrono::milliseconds limit, bool watchStall)
     // but a loaded machine can keep them from starting for a good while
     // (plugins loading, the type being found), so only a long quiet counts.
     constexpr milliseconds kStalled{2000};
+    constexpr milliseconds kQuietBeforeRestart{100};
     const auto started = Clock::now();
     auto lastBusy = started;
+    bool restarted = false;
     for (;;) {
         const GstStateChangeReturn r = gst_element_get_state(pipeline_.get(), nullptr, nullptr, 20 * GST_MSECOND);
         pump();
@@ -190,9 +192,14 @@ bool Device::settle(std::chrono::milliseconds limit, bool watchStall)
         if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) return true;
         const auto now = Clock::now();
         if (now - started >= limit) return false;
-        if (watchStall) {
-            if (anyTaskRunning(pipeline_.get())) lastBusy = now;
-            else if (now - lastBusy >= kStalled) return false;
+        if (!watchStall) continue;
+        if (anyTaskRunning(pipeline_.get())) {
+            lastBusy = now;
+        } else if (now - lastBusy >= kStalled) {
+            return false;
+        } else if (!restarted && now - lastBusy >= kQuietBeforeRestart && restartStoppedStream(pipeline_.get())) {
+            restarted = true;
+            lastBusy = now;
         }
     }
 }

@@ -58,6 +58,27 @@ bool anyTaskRunning(GstElement* pipeline)
     return running;
 }
 
+bool restartStoppedStream(GstElement* pipeline)
+{
+    gint audioStreams = 0, videoStreams = 0;
+    g_object_get(pipeline, "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
+    if (audioStreams + videoStreams == 0) return false;
+    // The seek goes to the element whose thread stopped: through the sinks it
+    // would wait on the preroll that never comes.
+    bool restarted = false;
+    forEachElement(pipeline, [&](GstElement* element) {
+        gst::Iterator pads(gst_element_iterate_pads(element));
+        bool stopped = false;
+        forEachItem(pads.get(), [&](gpointer pad) {
+            stopped = gst_pad_get_task_state(GST_PAD(pad)) == GST_TASK_PAUSED;
+            return !stopped;
+        });
+        if (stopped && !restarted)
+            restarted = gst_element_seek_simple(element, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+    });
+    return restarted;
+}
+
 std::int64_t parsedDuration(GstElement* pipeline)
 {
     const GType parser = g_type_from_name("GstBaseParse");

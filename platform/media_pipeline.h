@@ -14,6 +14,15 @@ namespace platform::media {
 // bin is still bringing it up: the bin swallows that error.
 bool anyTaskRunning(GstElement* pipeline);
 
+// Starts the streams of a playbin again from their start, once its decoding
+// bin has brought them up, with a flushing seek; false when it has not yet or
+// the seek was refused. A parser that reads the file itself can push its
+// first data in the instant between the bin starting it and linking its
+// output: the push fails as not linked, the bin swallows that error, and
+// the stream stops short of its preroll (a warm process opening AIFF files
+// hits this about one time in three).
+bool restartStoppedStream(GstElement* pipeline);
+
 // The duration that the stream parsers work out from the bytes they have seen
 // so far and the size of what they read, in nanoseconds, or -1; for streams
 // without an index (a plain MP3, say) the pipeline itself only knows it once

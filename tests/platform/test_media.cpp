@@ -125,6 +125,7 @@ const std::vector<Recipe>& recipes()
 {
     static const std::vector<Recipe> list = {
         {"clip.wav", kSound + " ! wavenc ! filesink location={}"},
+        {"clip.aiff", kSound + " ! audioconvert ! aiffmux ! filesink location={}"},
         // Constant bit rate without a frame index: the length comes from the byte rate.
         {"clip.mp3", kSound + " ! lamemp3enc target=bitrate cbr=true bitrate=128 ! id3v2mux ! filesink location={}"},
         {"vbr.mp3", kSound + " ! lamemp3enc ! xingmux ! id3v2mux ! filesink location={}"},
@@ -460,6 +461,21 @@ TEST_F(Media, FilesThatCannotPlayFailQuicklyAndLeaveNothingOpen)
         EXPECT_LT(Clock::now() - started, milliseconds(10000));
         EXPECT_EQ(mci("status MCI length").code, MCIERR_INVALID_DEVICE_NAME);
         EXPECT_NE(mci("close MCI").code, 0);
+    }
+}
+
+// The AIFF parser reads the file on a thread of its own, which can push its
+// first data before the decoding bin has linked it: that stream stops short
+// of the first picture without an error. Once the process has its plugins
+// loaded that happened to about one open in three.
+TEST_F(Media, AnAiffFileOpensEveryTimeItIsOpenedAgain)
+{
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        const auto started = Clock::now();
+        ASSERT_EQ(mci(openCommand(file("clip.aiff"))).code, 0);
+        EXPECT_LT(Clock::now() - started, milliseconds(1500));
+        ASSERT_EQ(mci("close MCI").code, 0);
     }
 }
 
