@@ -1,4 +1,5 @@
 #include <QFont>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include "toolkit/internal.h"
@@ -30,6 +31,13 @@ void installFontAliases()
         QFont::removeSubstitutions(face);
         QFont::insertSubstitutions(face, alias.installed);
     }
+    // The desktop's light hinting first measures each face's blue zones on
+    // dozens of glyphs spread over the file: 4 MB of the two WenQuanYi files
+    // read in before the first frame. The skin's small text is drawn from the
+    // faces' own bitmaps, and the large figures look the same unhinted.
+    QFont base = QGuiApplication::font();
+    base.setHintingPreference(QFont::PreferNoHinting);
+    QGuiApplication::setFont(base);
 }
 
 }  // namespace tk::detail
