@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -23,9 +22,15 @@ std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 
 bool readWave(const std::string& path, Wave& out)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Read at its size into one buffer that then holds the samples: a start-up
+    // chime read by growing copies left 400 KB of heap behind it.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff length = in.tellg();
+    if (length < 12) return false;
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(length));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return false;
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(bytes.data() + 8, "WAVE", 4)) return false;
     bool haveFormat = false;
     size_t at = 12;
@@ -45,7 +50,9 @@ bool readWave(const std::string& path, Wave& out)
             else return false;
             haveFormat = true;
         } else if (!std::memcmp(chunk, "data", 4) && haveFormat) {
-            out.data.assign(bytes.begin() + static_cast<long>(body), bytes.begin() + static_cast<long>(body + size));
+            bytes.erase(bytes.begin(), bytes.begin() + static_cast<long>(body));
+            bytes.resize(size);
+            out.data = std::move(bytes);
             return pa_sample_spec_valid(&out.format);
         }
         at = body + size + (size & 1);
