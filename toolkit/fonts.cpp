@@ -40,4 +40,15 @@ void installFontAliases()
     QGuiApplication::setFont(base);
 }
 
+Font windowFont(const Font& named)
+{
+    // The classic 12-pixel 宋体, as the forms were drawn for; a window's
+    // controls inherit it. It also keeps the Latin face, and the Chinese one
+    // it would fall back on, out of a window that shows no Latin-only text.
+    Font font = named;
+    if (font.family.empty()) font.family = "宋体";
+    if (font.pixelHeight <= 0) font.pixelHeight = 12;
+    return font;
+}
+
 }  // namespace tk::detail

@@ -38,11 +38,13 @@ bool isPng(const QString& path)
     return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
 }
 
-QPixmap readPicture(const QString& path)
+// `area` empty: the whole picture.
+QPixmap readPicture(const QString& path, QSize area = {})
 {
     if (!isPng(path)) return QPixmap(path);
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
+    if (area.isValid()) reader.setClipRect(QRect(QPoint(0, 0), area.boundedTo(reader.size())));
     return QPixmap::fromImage(reader.read());
 }
 
@@ -60,6 +62,15 @@ QPixmap loadPixmap(const std::string& asset)
     QPixmap pixmap = readPicture(path);
     if (pixmap.isNull()) qWarning("missing picture %s", qPrintable(path));
     cache.insert(path, pixmap);
+    return pixmap;
+}
+
+QPixmap loadPixmapCorner(const std::string& asset, QSize area)
+{
+    if (asset.empty()) return {};
+    // Not cached: each window has a skin of its own.
+    const QPixmap pixmap = readPicture(QString::fromStdString(assetPath(asset)), area);
+    if (pixmap.isNull()) qWarning("missing picture %s", asset.c_str());
     return pixmap;
 }
 
@@ -95,7 +106,12 @@ void FormWidget::paintEvent(QPaintEvent*)
             });
         // Queued: the controls paint after the window, in this same frame.
         QTimer::singleShot(0, this, [this] { runAfterFirstPaint(); });
-        if (!pictureAsset_.empty()) picture_ = loadPixmap(pictureAsset_);
+    }
+    // The forms' skins are often drawn larger than their windows: only what
+    // the window shows is decoded, again should it grow.
+    if (!pictureAsset_.empty() && (width() > pictureArea_.width() || height() > pictureArea_.height())) {
+        pictureArea_ = size();
+        picture_ = loadPixmapCorner(pictureAsset_, pictureArea_);
     }
     QPainter p(this);
     if (background_.isValid()) p.fillRect(rect(), background_);

@@ -16,6 +16,8 @@
 namespace tk::detail {
 
 QPixmap loadPixmap(const std::string& asset);
+// The top-left `area` of a picture, decoded afresh.
+QPixmap loadPixmapCorner(const std::string& asset, QSize area);
 // Drops the decoded pictures; before Qt itself goes.
 void clearPixmapCache();
 // A window's icon; a PNG one through the picture cache.
@@ -49,7 +51,8 @@ private:
     void runAfterFirstPaint();
 
     std::string pictureAsset_;
-    QPixmap picture_;  // decoded at the first paint: hidden windows never pay for it
+    QPixmap picture_;     // decoded at the first paint: hidden windows never pay for it
+    QSize pictureArea_{0, 0};  // the part of the picture decoded, from its top-left corner
     QColor background_;
     bool draggable_ = false;
     bool dragging_ = false;

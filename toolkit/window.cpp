@@ -234,7 +234,7 @@ detail::FormWidget* makeFormWidget(const WindowSpec& form, Window* owner, bool m
     if (modal) widget->setWindowModality(widget->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     detail::applyBorder(widget, form.border);
     if (!form.icon.empty()) widget->setWindowIcon(detail::windowIcon(form.icon));
-    detail::applyFont(widget, form.font);
+    detail::applyFont(widget, detail::windowFont(form.font));
     widget->move(form.rect.left, form.rect.top);
     widget->resize(form.rect.width, form.rect.height);
     if (form.slidesOffTop) detail::holdTopRow(widget);
