@@ -19,6 +19,7 @@
 #include "toolkit/internal.h"
 #include "toolkit/item_list.h"
 #include "toolkit/qt_text.h"
+#include "toolkit/skin_slider.h"
 
 namespace tk {
 
@@ -67,21 +68,6 @@ void fillDirectoryList(QListWidget* list, const std::string& path)
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const auto& name : entries) list->addItem(QStringLiteral("  ") + name);
 }
-
-const char* const kSkinSliderStyle = R"(
-QSlider::groove:horizontal { height: 6px; background: #07111f; border: 1px solid #34557c; border-radius: 3px; }
-QSlider::sub-page:horizontal { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #9af6ff, stop:1 #2b7fb8);
-                               border: 1px solid #34557c; border-radius: 3px; }
-QSlider::handle:horizontal { width: 10px; margin: -6px 0; border-radius: 3px; border: 1px solid #0d1a2c;
-                             background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:0.5 #c9d6e8, stop:1 #7f97b8); }
-QSlider::groove:vertical { width: 6px; background: #07111f; border: 1px solid #34557c; border-radius: 3px; }
-QSlider::add-page:vertical { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #9af6ff, stop:1 #2b7fb8);
-                             border: 1px solid #34557c; border-radius: 3px; }
-QSlider::handle:vertical { height: 10px; margin: 0 -6px; border-radius: 3px; border: 1px solid #0d1a2c;
-                           background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #ffffff, stop:0.5 #c9d6e8, stop:1 #7f97b8); }
-QSlider::handle:hover { background: #ffffff; }
-QSlider:focus { outline: none; }
-)";
 
 constexpr int kBarTextMargin = 3;
 
@@ -227,7 +213,7 @@ QWidget* makeSlider(const Making& m)
     s->setValue(form.position);
     s->setPageStep(std::max(1, (form.maximum - form.minimum) / 10));
     // On a painted skin the platform's light groove looks pasted on; draw a dark one.
-    if (!m.window.picture.empty()) s->setStyleSheet(QString::fromLatin1(kSkinSliderStyle));
+    if (!m.window.picture.empty()) detail::markSkinSlider(s);
     QObject::connect(s, &QSlider::valueChanged, s, [c = m.c](int) {
         if (!c->settingPosition && c->positionChanged) c->positionChanged();
     });

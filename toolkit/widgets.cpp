@@ -11,10 +11,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QStyleOptionTab>
 #include <QStyleOptionViewItem>
 #include <QTimer>
 
+#include "toolkit/skin_slider.h"
 #include "toolkit/toolkit.h"
 
 #include <cstdio>
@@ -332,9 +334,20 @@ public:
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                          const QWidget* widget) const override
     {
+        if (control == CC_Slider && isSkinSlider(widget))
+            return skinSliderRect(*qstyleoption_cast<const QStyleOptionSlider*>(option), sub);
         QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
         if (control == CC_GroupBox && sub == SC_GroupBoxLabel) rect.translate(0, -kGroupTitleLift);
         return rect;
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control == CC_Slider && isSkinSlider(widget))
+            drawSkinSlider(painter, *qstyleoption_cast<const QStyleOptionSlider*>(option));
+        else
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 
     // A row with a check box is tall enough for the whole box and a pixel
