@@ -2,7 +2,7 @@
 #include "platform/media.h"
 
 #include "platform/cd_door.h"
-#include "platform/media_device.h"
+#include "platform/media_stream.h"
 #include "platform/media_words.h"
 #include "platform/text.h"
 
@@ -20,10 +20,10 @@ constexpr int MCIERR_DUPLICATE_FLAGS = 295;
 namespace {
 
 using media::Cursor;
-using media::Device;
+using media::Stream;
 using media::Halt;
 using media::Word;
-using Devices = std::map<std::string, std::unique_ptr<Device>>;
+using Devices = std::map<std::string, std::unique_ptr<Stream>>;
 
 // One command as a verb's handler sees it: the word after the verb, the rest
 // of the words, and the device that word names when the verb needs one.
@@ -31,7 +31,7 @@ struct Call {
     const Word& name;
     Cursor& args;
     Devices& devices;
-    Device* device;
+    Stream* device;
     std::string& reply;
 };
 
@@ -114,8 +114,8 @@ int openVerb(Call& call)
     const std::string name = lowerAscii(o.alias ? *o.alias : call.name.text);
     if (name.empty() && !call.name.quoted) return MCIERR_MISSING_PARAMETER;
     if (name == "all" || call.devices.count(name)) return MCIERR_DUPLICATE_ALIAS;
-    std::unique_ptr<Device> device;
-    const int code = Device::open(call.name.text, static_cast<std::uintptr_t>(o.parent.value_or(0)), device);
+    std::unique_ptr<Stream> device;
+    const int code = media::openStream(call.name.text, static_cast<std::uintptr_t>(o.parent.value_or(0)), device);
     if (code) return code;
     call.devices[name] = std::move(device);
     return 0;
@@ -172,7 +172,7 @@ int seekVerb(Call& call)
 }
 
 // The answer to a status item, or nothing when the words name none.
-std::optional<std::string> statusItem(Device& device, Cursor& args)
+std::optional<std::string> statusItem(Stream& device, Cursor& args)
 {
     if (args.accept({"length"})) return std::to_string(device.lengthUnits());
     if (args.accept({"position"})) return std::to_string(device.positionUnits());
@@ -234,7 +234,7 @@ int whereVerb(Call& call)
     Cursor& args = call.args;
     if (!args.accept({"destination"}) && !args.accept({"source"})) return args.missingOrUnknown();
     if (!args.done()) return MCIERR_UNRECOGNIZED_KEYWORD;
-    const Device& device = *call.device;
+    const Stream& device = *call.device;
     if (device.hasVideo()) call.reply = "0 0 " + std::to_string(device.width()) + " " + std::to_string(device.height());
     return 0;
 }

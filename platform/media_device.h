@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gst_ptr.h"
+#include "platform/media_stream.h"
 
 #include <chrono>
 #include <cstdint>
@@ -10,31 +11,28 @@
 
 namespace platform::media {
 
-// How a halted device names itself.
-enum class Halt { Stopped, Paused };
-
-class Device {
+class Device final : public Stream {
 public:
     // Opens `path`, drawing into the native window `window` when it has a picture.
     static int open(const std::string& path, std::uintptr_t window, std::unique_ptr<Device>& out);
-    ~Device();
+    ~Device() override;
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    int play();
-    int halt(Halt how);
-    int seek(long long units);
-    int seekToEnd();
-    int putRectangle(long long x, long long y, long long w, long long h);
+    int play() override;
+    int halt(Halt how) override;
+    int seek(long long units) override;
+    int seekToEnd() override;
+    int putRectangle(long long x, long long y, long long w, long long h) override;
 
-    long long lengthUnits() const { return toUnits(length_, true); }
-    long long positionUnits();
-    std::string mode();
-    void setFrames(bool frames) { frames_ = frames; }
-    bool frames() const { return frames_; }
-    bool hasVideo() const { return width_ > 0; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    long long lengthUnits() const override { return toUnits(length_, true); }
+    long long positionUnits() override;
+    std::string mode() override;
+    void setFrames(bool frames) override { frames_ = frames; }
+    bool frames() const override { return frames_; }
+    bool hasVideo() const override { return width_ > 0; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
 
 private:
     // Where the stream is. Ended: at its end, whose position reads the length;

@@ -40,6 +40,7 @@ done
 contents=$(dpkg-deb --contents "$deb" | awk '{ $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }')
 expected=(
   ./usr/bin/Zelvora ./usr/bin/Brenvik ./usr/bin/Nimbrel "./usr/bin/NimbrelXP版 -> Nimbrel"
+  ./usr/lib/zelko/libzelko_media_engine.so
   ./usr/share/applications/org.zelko.Zelvora.desktop ./usr/share/applications/org.zelko.Brenvik.desktop
   ./usr/share/applications/org.zelko.Nimbrel.desktop ./usr/share/metainfo/org.zelko.Zelvora.metainfo.xml
   ./usr/share/zelko/assets/zelvora/main_skin.png ./usr/share/zelko/assets/brenvik/startup.wav
@@ -51,14 +52,14 @@ done
 for f in "${expected[@]}"; do
   grep -qxF "$f" <<<"$contents" || fail "not in the package: $f"
 done
-stray=$(grep -vE '^\./usr/(|bin/.*|share/.*)$' <<<"$contents")
-[ -z "$stray" ] || fail "outside /usr/bin and /usr/share: $stray"
+stray=$(grep -vE '^\./usr/(|bin/.*|share/.*|lib/|lib/zelko/.*)$' <<<"$contents")
+[ -z "$stray" ] || fail "outside /usr/bin, /usr/share and the media engine's /usr/lib/zelko: $stray"
 grep -qE 'test_|/bench|\.stamp' <<<"$contents" && fail "test or build files packed: $(grep -E 'test_|/bench|\.stamp' <<<"$contents")"
 
 # Unpacked, the programs carry no path into the build tree and find every library.
 dpkg-deb -x "$deb" "$out/root"
-for p in Zelvora Brenvik Nimbrel; do
-  bin=$out/root/usr/bin/$p
+for bin in "$out"/root/usr/bin/{Zelvora,Brenvik,Nimbrel} "$out"/root/usr/lib/zelko/libzelko_media_engine.so; do
+  p=$(basename "$bin")
   readelf -d "$bin" | grep -qE 'RPATH|RUNPATH' && fail "$p keeps a run path: $(readelf -d "$bin" | grep -E 'RPATH|RUNPATH')"
   missing=$(ldd "$bin" | grep 'not found')
   [ -z "$missing" ] || fail "$p misses libraries: $missing"

@@ -21,7 +21,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 DESTDIR=$root/stage cmake --install "$build" --prefix /usr/local >/dev/null || fail "cmake --install failed"
 prefix=$root/stage/usr/local
 expected=(
-  bin/Zelvora bin/Brenvik bin/Nimbrel bin/NimbrelXP版
+  bin/Zelvora bin/Brenvik bin/Nimbrel bin/NimbrelXP版 lib/zelko/libzelko_media_engine.so
   share/zelko/assets/zelvora/main_skin.png share/zelko/assets/zelvora/icon.png
   share/zelko/assets/brenvik/main_skin.png share/zelko/assets/brenvik/startup.wav
   share/zelko/assets/nimbrel/page/play.htm share/zelko/assets/nimbrel/page/play.js

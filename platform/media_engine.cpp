@@ -1,0 +1,63 @@
+// Finds and loads the media engine module, once, on the first open.
+#include "platform/media.h"
+#include "platform/media_stream.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::media {
+
+namespace {
+
+const char* const kModule = "libzelko_media_engine.so";
+
+std::string programFolder()
+{
+    std::vector<char> path(4096);
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) return {};
+    const std::string exe(path.data(), static_cast<size_t>(n));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+// Among an installed program's libraries, wherever the install was moved
+// to; a program of the build tree takes the one built beside it.
+OpenEntry loadEngine()
+{
+    const std::string folder = programFolder();
+    std::vector<std::string> candidates{folder + "/" ZELKO_INSTALLED_ENGINE_DIR "/" + kModule};
+    if (folder.rfind(ZELKO_BUILD_TREE "/", 0) == 0) candidates.emplace_back(ZELKO_BUILT_ENGINE);
+    for (const std::string& path : candidates) {
+        if (access(path.c_str(), R_OK) != 0) continue;
+        // Never closed: the streams it made hold its code.
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            std::fprintf(stderr, "media engine: %s\n", dlerror());
+            return nullptr;
+        }
+        return reinterpret_cast<OpenEntry>(dlsym(module, kOpenEntryName));
+    }
+    std::fprintf(stderr, "media engine: %s not found\n", kModule);
+    return nullptr;
+}
+
+}  // namespace
+
+int openStream(const std::string& path, std::uintptr_t window, std::unique_ptr<Stream>& out)
+{
+    static std::once_flag once;
+    static OpenEntry open = nullptr;
+    std::call_once(once, [] { open = loadEngine(); });
+    if (!open) return MCIERR_INTERNAL;
+    Stream* stream = nullptr;
+    const int code = open(path.c_str(), window, &stream);
+    out.reset(stream);
+    return code;
+}
+
+}  // namespace platform::media

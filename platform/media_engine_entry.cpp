@@ -1,0 +1,13 @@
+// The media engine module's entry point: opens a device behind the plain
+// stream interface the command interpreter holds.
+#include "platform/media_device.h"
+#include "platform/media_stream.h"
+
+extern "C" __attribute__((visibility("default"))) int zelko_media_open(const char* path, std::uintptr_t window,
+                                                                     platform::media::Stream** out)
+{
+    std::unique_ptr<platform::media::Device> device;
+    const int code = platform::media::Device::open(path, window, device);
+    *out = device.release();
+    return code;
+}
