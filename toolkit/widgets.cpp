@@ -334,8 +334,8 @@ public:
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                          const QWidget* widget) const override
     {
-        if (control == CC_Slider && isSkinSlider(widget))
-            return skinSliderRect(*qstyleoption_cast<const QStyleOptionSlider*>(option), sub);
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control == CC_Slider && slider && isSkinSlider(widget)) return skinSliderRect(*slider, sub);
         QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
         if (control == CC_GroupBox && sub == SC_GroupBoxLabel) rect.translate(0, -kGroupTitleLift);
         return rect;
@@ -344,8 +344,9 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
     {
-        if (control == CC_Slider && isSkinSlider(widget))
-            drawSkinSlider(painter, *qstyleoption_cast<const QStyleOptionSlider*>(option));
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control == CC_Slider && slider && isSkinSlider(widget))
+            drawSkinSlider(painter, *slider);
         else
             QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
