@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -125,6 +127,70 @@ TEST_F(ToolkitTest, SliderReportsOnlyTheUsersMoves)
     slider.userSetPosition(70);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(slider.position(), 70);
+}
+
+// On a painted skin a slider is laid out and drawn by the suite's style: a
+// click on its handle's middle leaves it where it is, a click at either end
+// takes it there, and the groove is filled up to the handle.
+struct SkinSliderCase {
+    Orientation orientation;
+    Rect rect;
+    int maximum;
+    QPoint filledSide, emptySide;  // from the handle's middle
+};
+
+const SkinSliderCase kSkinSliders[] = {
+    {Orientation::Horizontal, {10, 10, 152, 28}, 2000, {-20, 0}, {20, 0}},
+    {Orientation::Vertical, {170, 10, 30, 58}, 32767, {0, 12}, {0, -12}},
+};
+
+TEST_F(ToolkitTest, ASkinSliderTakesItsClicksWhereItDrawsItsHandle)
+{
+    WindowSpec form{.name = "皮肤", .rect = {40, 60, 220, 90}, .border = BorderStyle::None,
+                    .picture = "zelvora/main_skin.png", .visible = true};
+    for (const auto& c : kSkinSliders)
+        form.controls.push_back({.kind = Kind::Slider, .name = c.orientation == Orientation::Vertical ? "竖" : "横",
+                                 .rect = c.rect, .orientation = c.orientation, .minimum = 0, .maximum = c.maximum});
+    window = loadWindow(form);
+    for (const auto& c : kSkinSliders) {
+        auto* slider = qobject_cast<QSlider*>(widgetOf(c.orientation == Orientation::Vertical ? "竖" : "横"));
+        ASSERT_NE(slider, nullptr);
+        const auto handle = [&] {
+            QStyleOptionSlider o;
+            o.initFrom(slider);
+            o.orientation = slider->orientation();
+            o.minimum = slider->minimum();
+            o.maximum = slider->maximum();
+            o.sliderPosition = slider->sliderPosition();
+            o.upsideDown = slider->orientation() == Qt::Vertical ? !slider->invertedAppearance() : slider->invertedAppearance();
+            return slider->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, slider);
+        };
+        const auto click = [&](QPoint at) {
+            QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(slider, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton, {}, {});
+            QApplication::sendEvent(slider, &release);
+        };
+        const int onePixel = c.maximum / 40;
+        for (int value : {c.maximum / 4, c.maximum / 2, c.maximum * 3 / 4}) {
+            slider->setValue(value);
+            click(handle().center());
+            EXPECT_NEAR(slider->value(), value, onePixel) << slider->objectName().toStdString();
+        }
+        click({0, 0});
+        EXPECT_EQ(slider->value(), 0);
+        click({slider->width() - 1, slider->height() - 1});
+        EXPECT_EQ(slider->value(), c.maximum);
+
+        slider->setValue(c.maximum / 2);
+        QImage drawn(slider->size(), QImage::Format_RGB32);
+        drawn.fill(Qt::black);
+        slider->render(&drawn);
+        const QColor filled = drawn.pixelColor(handle().center() + c.filledSide);
+        const QColor empty = drawn.pixelColor(handle().center() + c.emptySide);
+        EXPECT_GT(filled.blue(), 150) << "the groove is not filled up to the handle";
+        EXPECT_LT(empty.blue(), 60) << "the groove is filled past the handle";
+    }
 }
 
 TEST_F(ToolkitTest, MessageBoxesGoThroughTheHost)
