@@ -1,5 +1,7 @@
 #include "platform/launcher.h"
 
+#include "platform/paths.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -54,22 +56,12 @@ bool isExecutableFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string ownFolder()
-{
-    std::string buf(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return {};
-    buf.resize(static_cast<size_t>(n));
-    const auto slash = buf.rfind('/');
-    return slash == std::string::npos ? std::string{} : buf.substr(0, slash);
-}
-
 // The program's own folder, then PATH. Empty PATH entries would mean the
 // current folder, which a launcher should never search by accident.
 std::vector<std::string> searchFolders()
 {
     std::vector<std::string> folders;
-    if (auto own = ownFolder(); !own.empty()) folders.push_back(std::move(own));
+    if (auto own = programFolder(); !own.empty()) folders.push_back(std::move(own));
     const char* path = std::getenv("PATH");
     std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (!rest.empty()) {

@@ -1,6 +1,7 @@
 // Finds and loads the media engine module, once, on the first open.
 #include "platform/media.h"
 #include "platform/media_stream.h"
+#include "platform/paths.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -15,15 +16,6 @@ namespace platform::media {
 namespace {
 
 const char* const kModule = "libzelko_media_engine.so";
-
-std::string programFolder()
-{
-    std::vector<char> path(4096);
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return {};
-    const std::string exe(path.data(), static_cast<size_t>(n));
-    return exe.substr(0, exe.rfind('/'));
-}
 
 // Among an installed program's libraries, wherever the install was moved
 // to; a program of the build tree takes the one built beside it.

@@ -42,18 +42,25 @@ void forEachElement(GstElement* pipeline, Visit visit)
     });
 }
 
+// Whether a streaming thread on one of `element`'s pads is in `state`.
+bool hasPadTaskIn(GstElement* element, GstTaskState state)
+{
+    bool found = false;
+    gst::Iterator pads(gst_element_iterate_pads(element));
+    forEachItem(pads.get(), [&](gpointer pad) {
+        found = gst_pad_get_task_state(GST_PAD(pad)) == state;
+        return !found;
+    });
+    return found;
+}
+
 }  // namespace
 
 bool anyTaskRunning(GstElement* pipeline)
 {
     bool running = false;
     forEachElement(pipeline, [&](GstElement* element) {
-        if (running) return;
-        gst::Iterator pads(gst_element_iterate_pads(element));
-        forEachItem(pads.get(), [&](gpointer pad) {
-            running = gst_pad_get_task_state(GST_PAD(pad)) == GST_TASK_STARTED;
-            return !running;
-        });
+        if (!running) running = hasPadTaskIn(element, GST_TASK_STARTED);
     });
     return running;
 }
@@ -67,13 +74,7 @@ bool restartStoppedStream(GstElement* pipeline)
     // would wait on the preroll that never comes.
     bool restarted = false;
     forEachElement(pipeline, [&](GstElement* element) {
-        gst::Iterator pads(gst_element_iterate_pads(element));
-        bool stopped = false;
-        forEachItem(pads.get(), [&](gpointer pad) {
-            stopped = gst_pad_get_task_state(GST_PAD(pad)) == GST_TASK_PAUSED;
-            return !stopped;
-        });
-        if (stopped && !restarted)
+        if (!restarted && hasPadTaskIn(element, GST_TASK_PAUSED))
             restarted = gst_element_seek_simple(element, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
     });
     return restarted;

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include <unistd.h>
+
 namespace platform {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -22,6 +24,16 @@ void appendComponents(std::string_view path, std::string& out, bool backslashSep
         }
         i = j + 1;
     }
+}
+
+std::string programFolder()
+{
+    std::string buf(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    buf.resize(static_cast<size_t>(n));
+    const auto slash = buf.rfind('/');
+    return slash == std::string::npos ? std::string{} : buf.substr(0, slash);
 }
 
 }  // namespace platform

@@ -18,4 +18,7 @@ bool isDriveForm(std::string_view path);
 // exact where no component may be a link. ".." stops at `floor`.
 void appendComponents(std::string_view path, std::string& out, bool backslashSeparates, std::size_t floor = 0);
 
+// The folder of the running program's file, or "" when it cannot be read.
+std::string programFolder();
+
 }  // namespace platform

@@ -70,8 +70,11 @@ QPixmap loadPixmap(const std::string& asset)
 QPixmap loadPixmapCorner(const std::string& asset, QSize area)
 {
     if (asset.empty()) return {};
-    // Not cached: each window has a skin of its own.
-    const QPixmap pixmap = readPicture(QString::fromStdString(assetPath(asset)), area);
+    const QString path = QString::fromStdString(assetPath(asset));
+    // Already decoded whole (a window's outline is cut from its skin): shared.
+    if (const auto it = pixmapCache().constFind(path); it != pixmapCache().cend()) return *it;
+    // Else not cached: each window has a skin of its own.
+    const QPixmap pixmap = readPicture(path, area);
     if (pixmap.isNull()) qWarning("missing picture %s", asset.c_str());
     return pixmap;
 }
