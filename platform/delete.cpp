@@ -30,7 +30,7 @@ Walk planWalk(const std::string& path)
         walk.root = nativePath(path.substr(0, 2));
         native = nativePath(path);
     } else if (path[0] == '/') {
-        walk.root = "/";
+        walk.root.assign(1, '/');  // not = "/": GCC 12 warns falsely of overlapping copies there
         native = path;
     }
     if (walk.root.empty() || native.compare(0, walk.root.size(), walk.root) != 0) return walk;

@@ -312,7 +312,9 @@ TEST_F(PlaylistTest, CtrlLOnTheMainWindowShowsAndHidesThePlaylist)
         QTest::keyClick(w, Qt::Key_L, Qt::ControlModifier);
         EXPECT_EQ(playlist->visible(), shown);
         EXPECT_EQ(main->control("右键菜单").itemChecked(0), shown);
-        if (shown) EXPECT_EQ(playlist->top(), 90 + main->height());
+        if (shown) {
+            EXPECT_EQ(playlist->top(), 90 + main->height());
+        }
     }
 }
 
