@@ -30,6 +30,9 @@ private:
     bool painted_ = false;
 };
 
+// Copied, not linked, so that the peer stays a bare Qt program: the captions
+// are the main window's in player/forms.cpp, the faces those its form faces
+// stand for in toolkit/fonts.cpp. Change them with those.
 struct Text {
     const char* face;  // the installed face the player's form face stands for
     int pixels;
