@@ -122,7 +122,10 @@ int Device::preroll()
         pump();
         return MCIERR_INVALID_FILE;
     }
-    if (!settle(milliseconds(10000), true)) return MCIERR_INVALID_FILE;
+    prerolling_ = true;
+    const bool settled = settle(milliseconds(10000), true);
+    prerolling_ = false;
+    if (!settled) return MCIERR_INVALID_FILE;
     gint audioStreams = 0, videoStreams = 0;
     g_object_get(pipeline_.get(), "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
     videoStreams_ = videoStreams;
@@ -184,11 +187,23 @@ bool Device::settle(std::chrono::milliseconds limit, bool watchStall)
     constexpr milliseconds kQuietBeforeRestart{100};
     const auto started = Clock::now();
     auto lastBusy = started;
+    // Each fresh start can meet the same race again, about one time in three.
+    constexpr int kFreshStarts = 3;
     bool restarted = false;
+    int freshStarts = 0;
     for (;;) {
         const GstStateChangeReturn r = gst_element_get_state(pipeline_.get(), nullptr, nullptr, 20 * GST_MSECOND);
         pump();
-        if (state_ == State::Broken || r == GST_STATE_CHANGE_FAILURE) return false;
+        if (state_ == State::Broken) return false;
+        if (r == GST_STATE_CHANGE_FAILURE) {
+            // The same stopped stream can fail the pipeline's change outright
+            // (when the bin had just let its error out): a fresh start.
+            if (!watchStall || freshStarts == kFreshStarts || !startAgain()) return false;
+            ++freshStarts;
+            restarted = false;
+            lastBusy = Clock::now();
+            continue;
+        }
         if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) return true;
         const auto now = Clock::now();
         if (now - started >= limit) return false;
@@ -202,6 +217,16 @@ bool Device::settle(std::chrono::milliseconds limit, bool watchStall)
             lastBusy = now;
         }
     }
+}
+
+// Down to NULL: from READY the same playbin refuses to go to PAUSED again.
+bool Device::startAgain()
+{
+    if (!setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit)) {
+        wedged_ = true;
+        return false;
+    }
+    return gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 void Device::pump()
@@ -219,6 +244,8 @@ void Device::handle(GstMessage* message)
         rest_ = Halt::Stopped;
         break;
     case GST_MESSAGE_ERROR:
+        // The open's settle starts that stream again.
+        if (prerolling_ && stoppedNotLinked(message)) break;
         if (videoSink_ && (GST_MESSAGE_SRC(message) == GST_OBJECT(videoSink_.get()) ||
                            gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(videoSink_.get()))))
             videoSinkFailed_ = true;

@@ -47,6 +47,7 @@ private:
     void readPicture();
     void readLength(const std::string& path);
     bool settle(std::chrono::milliseconds limit, bool watchStall = false);
+    bool startAgain();
     void pump();
     void handle(GstMessage* message);
     void pauseIfPlaying();
@@ -63,6 +64,7 @@ private:
     bool drawsInWindow_ = false;
     bool videoSinkFailed_ = false;  // the sink cannot draw on this display
     bool wedged_ = false;           // a stop never returned: no state change may be asked again
+    bool prerolling_ = false;       // opening: a stream stopped as not linked starts again, not fatal
     bool frames_ = false;           // time format: frames, else milliseconds
     State state_ = State::Ready;
     Halt rest_ = Halt::Stopped;

@@ -80,6 +80,14 @@ bool restartStoppedStream(GstElement* pipeline)
     return restarted;
 }
 
+bool stoppedNotLinked(GstMessage* error)
+{
+    const GstStructure* details = nullptr;
+    gst_message_parse_error_details(error, &details);
+    gint flow = GST_FLOW_OK;
+    return details && gst_structure_get_int(details, "flow-return", &flow) && flow == GST_FLOW_NOT_LINKED;
+}
+
 std::int64_t parsedDuration(GstElement* pipeline)
 {
     const GType parser = g_type_from_name("GstBaseParse");

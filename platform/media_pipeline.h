@@ -23,6 +23,11 @@ bool anyTaskRunning(GstElement* pipeline);
 // hits this about one time in three).
 bool restartStoppedStream(GstElement* pipeline);
 
+// Whether an error is a streaming thread stopped because its output was not
+// linked: the same race, when the bin had just exposed the stream and let the
+// error out (the pipeline's change to PAUSED then fails outright).
+bool stoppedNotLinked(GstMessage* error);
+
 // The duration that the stream parsers work out from the bytes they have seen
 // so far and the size of what they read, in nanoseconds, or -1; for streams
 // without an index (a plain MP3, say) the pipeline itself only knows it once
