@@ -93,7 +93,7 @@ void applyFont(QWidget* w, const Font& font)
 {
     if (font.family.empty() && font.pixelHeight <= 0) return;
     QFont f = w->font();
-    if (!font.family.empty()) f.setFamily(qs(font.family));
+    if (!font.family.empty()) f.setFamily(installedFamily(font.family));
     if (font.pixelHeight > 0) f.setPixelSize(font.pixelHeight);
     f.setBold(font.bold);
     w->setFont(f);

@@ -1,5 +1,7 @@
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
 
 #include "toolkit/internal.h"
@@ -22,7 +24,35 @@ const Alias kAliases[] = {
     {"新宋体", {"WenQuanYi Micro Hei Mono", "WenQuanYi Zen Hei Mono", "WenQuanYi Zen Hei"}},
 };
 
+const Alias* aliasOf(const QString& face)
+{
+    for (const auto& alias : kAliases)
+        if (face == QString::fromUtf8(alias.face)) return &alias;
+    return nullptr;
+}
+
 }  // namespace
+
+QString installedFamily(const std::string& face)
+{
+    // Asked for by a name no face has, Qt has fontconfig sort every face on
+    // the desktop for fallbacks, per name and script, and again for the
+    // substitute it then picks: the player's first frame waited on ten such
+    // sorts. Asked for by one installed family, Qt sorts none.
+    static QHash<QString, QString> resolved;
+    const QString named = QString::fromUtf8(face.c_str());
+    if (auto known = resolved.constFind(named); known != resolved.cend()) return *known;
+    QString family = named;
+    if (const Alias* alias = aliasOf(named)) {
+        for (const QString& installed : alias->installed)
+            if (QFontDatabase::hasFamily(installed)) {
+                family = installed;
+                break;
+            }
+    }
+    resolved.insert(named, family);
+    return family;
+}
 
 void installFontAliases()
 {

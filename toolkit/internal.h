@@ -76,6 +76,8 @@ void setHtmlViewMaker(HtmlViewMaker maker);
 // Application set-up: Qt's own texts in Chinese, the forms' faces, dialog owners.
 void installQtTranslations();
 void installFontAliases();
+// The installed family a form's face stands for; other names as they are.
+QString installedFamily(const std::string& face);
 // A window's font: what its form names, the toolkit's default for the rest.
 Font windowFont(const Font& named);
 void trackDialogOwners();

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSlider>
@@ -225,6 +226,33 @@ TEST_F(ToolkitTest, FormsPlaceControlsInTheirParentsArea)
     // Labels speak their own text; other controls what they are for.
     EXPECT_TRUE(widgetOf("标签1")->accessibleName().isEmpty());
     EXPECT_EQ(widgetOf("滑块")->accessibleName(), QStringLiteral("音量"));
+}
+
+TEST_F(ToolkitTest, TheFormsClassicFacesDrawInTheInstalledFacesTheyStandFor)
+{
+    struct Case {
+        const char* face;
+        const char* drawnIn;
+    };
+    const Case cases[] = {
+        {"黑体", "WenQuanYi Micro Hei"},
+        {"新宋体", "WenQuanYi Micro Hei Mono"},
+        {"宋体", "WenQuanYi Zen Hei Mono"},
+        {"", "WenQuanYi Zen Hei Mono"},  // a form without a face gets 宋体
+        {"DejaVu Sans", "DejaVu Sans"},  // a real face is kept
+    };
+    WindowSpec form{.name = "字体", .rect = {0, 0, 200, 200}};
+    int top = 0;
+    for (const Case& c : cases)
+        form.controls.push_back({.kind = Kind::Label, .name = std::string("标签") + c.face,
+                                 .rect = {0, top += 20, 180, 20}, .caption = "时间 0:00",
+                                 .font = {.family = c.face, .pixelHeight = 12}});
+    window = loadWindow(form);
+    for (const Case& c : cases) {
+        QWidget* label = widgetOf(std::string("标签") + c.face);
+        ASSERT_TRUE(label) << c.face;
+        EXPECT_EQ(QFontInfo(label->font()).family().toStdString(), c.drawnIn) << c.face;
+    }
 }
 
 TEST_F(ToolkitTest, ListsAndMenusKeepTextsAndTicks)
