@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "toolkit/internal.h"
+#include "toolkit/qt_text.h"
 
 namespace tk::detail {
 
@@ -24,11 +25,18 @@ const Alias kAliases[] = {
     {"新宋体", {"WenQuanYi Micro Hei Mono", "WenQuanYi Zen Hei Mono", "WenQuanYi Zen Hei"}},
 };
 
-const Alias* aliasOf(const QString& face)
+// Each classic face as the installed family that stands for it: the first of
+// its list the desktop has; none when it has none of them.
+QHash<QString, QString> resolveAliases()
 {
+    QHash<QString, QString> families;
     for (const auto& alias : kAliases)
-        if (face == QString::fromUtf8(alias.face)) return &alias;
-    return nullptr;
+        for (const QString& installed : alias.installed)
+            if (QFontDatabase::hasFamily(installed)) {
+                families.insert(QString::fromUtf8(alias.face), installed);
+                break;
+            }
+    return families;
 }
 
 }  // namespace
@@ -36,31 +44,16 @@ const Alias* aliasOf(const QString& face)
 QString installedFamily(const std::string& face)
 {
     // Asked for by a name no face has, Qt has fontconfig sort every face on
-    // the desktop for fallbacks, per name and script, and again for the
-    // substitute it then picks: the player's first frame waited on ten such
-    // sorts. Asked for by one installed family, Qt sorts none.
-    static QHash<QString, QString> resolved;
-    const QString named = QString::fromUtf8(face.c_str());
-    if (auto known = resolved.constFind(named); known != resolved.cend()) return *known;
-    QString family = named;
-    if (const Alias* alias = aliasOf(named)) {
-        for (const QString& installed : alias->installed)
-            if (QFontDatabase::hasFamily(installed)) {
-                family = installed;
-                break;
-            }
-    }
-    resolved.insert(named, family);
-    return family;
+    // the desktop for fallbacks, per name and script, and again for each
+    // substitute: the player's first frame waited on ten such sorts. Asked
+    // for by an installed family, Qt sorts none.
+    static const QHash<QString, QString> families = resolveAliases();
+    const QString named = qs(face);
+    return families.value(named, named);
 }
 
-void installFontAliases()
+void installUnhintedFont()
 {
-    for (const auto& alias : kAliases) {
-        const QString face = QString::fromUtf8(alias.face);
-        QFont::removeSubstitutions(face);
-        QFont::insertSubstitutions(face, alias.installed);
-    }
     // The desktop's light hinting first measures each face's blue zones on
     // dozens of glyphs spread over the file: 4 MB of the two WenQuanYi files
     // read in before the first frame. The skin's small text is drawn from the

@@ -73,9 +73,9 @@ void holdTopRow(QWidget* w);
 // HTML views come from a library of their own; it installs their maker.
 using HtmlViewMaker = QWidget* (*)(Control::Impl& control, QWidget* parent);
 void setHtmlViewMaker(HtmlViewMaker maker);
-// Application set-up: Qt's own texts in Chinese, the forms' faces, dialog owners.
+// Application set-up: Qt's own texts in Chinese, its font unhinted, dialog owners.
 void installQtTranslations();
-void installFontAliases();
+void installUnhintedFont();
 // The installed family a form's face stands for; other names as they are.
 QString installedFamily(const std::string& face);
 // A window's font: what its form names, the toolkit's default for the rest.

@@ -382,7 +382,7 @@ Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(detail::makeSuiteStyle());
     detail::installQtTranslations();
-    detail::installFontAliases();
+    detail::installUnhintedFont();
     detail::trackDialogOwners();
     if (std::getenv("ZELKO_NO_SOUND")) setSoundsEnabled(false);
 }
