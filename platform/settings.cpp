@@ -1,30 +1,16 @@
 #include "platform/settings.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 
+#include "platform/state_store.h"
 #include "platform/text.h"
 
 namespace platform {
 
-
 std::string settingsPath()
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            if (const passwd* pw = ::getpwuid(::geteuid())) home = pw->pw_dir;
-        }
-        if (home == nullptr) return {};
-        base = std::string(home) + "/.config";
-    }
-    return base + "/zelko/settings.ini";
+    const std::string folder = storeFolderPath(StoreFolder::Config);
+    return folder.empty() ? folder : folder + "/settings.ini";
 }
 
 std::vector<std::pair<std::string, std::string>> settingsSection(std::string_view section)
@@ -41,7 +27,9 @@ std::vector<std::pair<std::string, std::string>> settingsSection(std::string_vie
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            inSection = upperAscii(trim(std::string_view(line).substr(1, close == std::string::npos ? 0 : close - 1))) == wanted;
+            inSection =
+                upperAscii(trim(std::string_view(line).substr(1, close == std::string::npos ? 0 : close - 1))) ==
+                wanted;
             continue;
         }
         if (!inSection) continue;

@@ -67,7 +67,8 @@ std::size_t sequenceLength(std::string_view s, std::size_t i)
     std::size_t n;
     unsigned char lo = 0x80, hi = 0xBF;
     if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        n = 2;
     else if (b0 >= 0xE0 && b0 <= 0xEF) {
         n = 3;
         if (b0 == 0xE0) lo = 0xA0;
@@ -187,6 +188,16 @@ std::size_t nextTagCharacter(std::string_view utf8, std::size_t from, std::size_
     return end;
 }
 
+// The rename itself reaches the disk only with its folder; without this a
+// power cut can bring back the old file, or none.
+void syncFolderOf(const std::string& target)
+{
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const OwnedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
+}
+
 }  // namespace
 
 std::string toGbk(std::string_view utf8)
@@ -228,6 +239,7 @@ WriteResult writeFileReplacing(const std::string& path, std::string_view bytes)
     if (!writeAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0 || !temp.close()) return failure(errno);
     if (::rename(temp.path().c_str(), target.c_str()) != 0) return failure(errno);
     temp.keep();
+    syncFolderOf(target);
     return {};
 }
 
