@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,26 @@ std::vector<char> driveLetters()
     for (std::size_t i = 0; i < map.size(); ++i)
         if (!map[i].empty()) letters.push_back(static_cast<char>('A' + i));
     return letters;
+}
+
+DriveInfo describeDrive(char letter)
+{
+    DriveInfo info;
+    if (!isAsciiLetter(letter)) return info;
+    {
+        auto& s = driveState();
+        std::lock_guard guard(s.lock);
+        info.root = currentMap(s)[upperAscii(letter) - 'A'];
+    }
+    if (info.root.empty())
+        info.status = DriveStatus::Unmapped;
+    else if (!isDirectory(info.root))
+        info.status = DriveStatus::Missing;
+    else if (::faccessat(AT_FDCWD, info.root.c_str(), R_OK | X_OK, AT_EACCESS) != 0)
+        info.status = DriveStatus::Unreadable;
+    else
+        info.status = DriveStatus::Ready;
+    return info;
 }
 
 void resetDriveMap()

@@ -32,6 +32,19 @@ std::vector<char> driveLetters();
 // The map is read once per process; this makes the next call read it again.
 void resetDriveMap();
 
+// What a letter stands for, as a walk of it would find it now.
+enum class DriveStatus {
+    Ready,       // a folder this process may list
+    Unmapped,    // the letter names no folder
+    Missing,     // the folder it names is not there, or is no folder
+    Unreadable,  // the folder may not be listed
+};
+struct DriveInfo {
+    DriveStatus status = DriveStatus::Unmapped;
+    std::string root;  // the folder the letter names; "" when unmapped
+};
+DriveInfo describeDrive(char letter);
+
 // --- Wildcards --------------------------------------------------------------
 
 // `*` any run (also empty), `?` one character (one UTF-8 sequence, or one
@@ -70,6 +83,10 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Whether anything is at the path, in drive form or absolute (a link counts
+// as itself).
+bool pathExists(const std::string& path);
 
 // Size of the file in bytes, without following a link (a link's own size);
 // 0 for directories, devices and anything that cannot be sized.

@@ -397,6 +397,13 @@ void FileFinder::endFind()
     state_->next = 0;
 }
 
+bool pathExists(const std::string& path)
+{
+    const std::string native = nativePath(path);
+    struct stat st {};
+    return !native.empty() && native[0] == '/' && ::lstat(native.c_str(), &st) == 0;
+}
+
 std::int64_t fileSize(const std::string& path)
 {
     std::string_view dir, name;

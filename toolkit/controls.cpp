@@ -610,6 +610,8 @@ void Control::setFileName(const std::string& name) { d_->fileName = name; }
 std::string Control::initialDirectory() const { return d_->initialDirectory; }
 void Control::setInitialDirectory(const std::string& dir) { d_->initialDirectory = dir; }
 std::string Control::title() const { return d_->form.caption; }
+int Control::filterIndex() const { return d_->filterIndex; }
+void Control::setFilterIndex(int index) { d_->filterIndex = index; }
 
 bool Control::open()
 {
@@ -620,9 +622,11 @@ bool Control::open()
     request.initialDirectory = d_->initialDirectory;
     request.save = d_->form.saveDialog;
     request.fileName = d_->fileName;
+    request.filterIndex = d_->filterIndex;
     request.owner = d_->window;
     if (!dialogHost().fileDialog(request)) return false;
     d_->fileName = request.fileName;
+    d_->filterIndex = request.filterIndex;
     return true;
 }
 

@@ -21,17 +21,19 @@ namespace tk::detail {
 
 namespace {
 
-// "Text (*.txt)|*.txt|All|*.*" to Qt's "Text (*.txt) (*.txt);;All (*.*)".
-QString qtFilter(const std::string& filter)
+// "Text (*.txt)|*.txt|All|*.*" to Qt's "Text (*.txt)" and "All (*.*)"; a
+// description that already ends with its patterns keeps them once.
+QStringList qtFilters(const std::string& filter)
 {
     const QStringList parts = qs(filter).split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        const QString tail = QLatin1Char('(') + patterns + QLatin1Char(')');
+        out << (parts[i].endsWith(tail) ? parts[i] : parts[i] + QLatin1Char(' ') + tail);
     }
-    return out.join(QStringLiteral(";;"));
+    return out;
 }
 
 // A live, shown window of a form: one a dialog may sit over.
@@ -162,7 +164,10 @@ public:
     bool fileDialog(FileDialogRequest& r) override
     {
         QWidget* owner = r.owner && canOwn(r.owner->impl().widget) ? r.owner->impl().widget.data() : activeOwner();
-        QFileDialog dialog(owner, qs(r.title), qs(platform::nativePath(r.initialDirectory)), qtFilter(r.filter));
+        const QStringList filters = qtFilters(r.filter);
+        QFileDialog dialog(owner, qs(r.title), qs(platform::nativePath(r.initialDirectory)));
+        if (!filters.isEmpty()) dialog.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
         makeModalTo(dialog, owner);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -173,6 +178,8 @@ public:
         fitColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
         r.fileName = dialog.selectedFiles().first().toStdString();
+        if (const auto chosen = filters.indexOf(dialog.selectedNameFilter()); chosen >= 0)
+            r.filterIndex = int(chosen) + 1;
         return true;
     }
 

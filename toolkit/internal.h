@@ -32,6 +32,7 @@ struct Control::Impl {
     std::optional<std::string> rawCaption;  // the exact bytes last set, for texts that are not UTF-8
     // File dialog state.
     std::string fileName, initialDirectory;
+    int filterIndex = 1;
     // Directory and drive boxes.
     std::string drive, path;
 

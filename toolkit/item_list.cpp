@@ -9,6 +9,48 @@ namespace tk::detail {
 
 namespace {
 const std::string kNoText;
+
+// Names need not be UTF-8: show a readable decoding, keep the bytes.
+QString shown(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+}  // namespace
+
+const std::string& SideTexts::at(int row) const
+{
+    return used_ && row >= 0 && row < static_cast<int>(texts_.size()) ? texts_[static_cast<size_t>(row)] : kNoText;
+}
+
+void SideTexts::set(int row, const std::string& text, int rows)
+{
+    if (!used_) {
+        if (text.empty()) return;
+        texts_.resize(static_cast<size_t>(rows));
+        used_ = true;
+    }
+    texts_[static_cast<size_t>(row)] = text;
+}
+
+void SideTexts::insert(int row, int n)
+{
+    if (used_) texts_.insert(texts_.begin() + row, static_cast<size_t>(n), std::string());
+}
+
+void SideTexts::moveRow(int to, int from)
+{
+    if (used_) texts_[static_cast<size_t>(to)] = std::move(texts_[static_cast<size_t>(from)]);
+}
+
+void SideTexts::resize(int rows)
+{
+    if (used_) texts_.resize(static_cast<size_t>(rows));
+}
+
+void SideTexts::clear()
+{
+    std::vector<std::string>().swap(texts_);
+    used_ = false;
 }
 
 ItemList::ItemList(bool checkable, QObject* parent) : QAbstractListModel(parent), checkable_(checkable) {}
@@ -32,20 +74,18 @@ void ItemList::setChecked(int row, bool v)
     emit dataChanged(i, i, {Qt::CheckStateRole});
 }
 
-const std::string& ItemList::value(int row) const
-{
-    return valid(row) && hasValues_ ? values_[static_cast<size_t>(row)] : kNoText;
-}
-
 void ItemList::setValue(int row, const std::string& value)
 {
+    if (valid(row)) values_.set(row, value, count());
+}
+
+void ItemList::setToolTip(int row, const std::string& tip)
+{
     if (!valid(row)) return;
-    if (!hasValues_) {
-        if (value.empty()) return;
-        values_.resize(texts_.size());
-        hasValues_ = true;
-    }
-    values_[static_cast<size_t>(row)] = value;
+    tips_.set(row, tip, count());
+    if (row >= shown_) return;
+    const QModelIndex i = index(row);
+    emit dataChanged(i, i, {Qt::ToolTipRole});
 }
 
 // Rows added at the end reach the view together, once the program lets the
@@ -54,7 +94,8 @@ void ItemList::append(const std::string& text)
 {
     texts_.push_back(text);
     ticks_.push_back(false);
-    if (hasValues_) values_.emplace_back();
+    values_.resize(count());
+    tips_.resize(count());
     if (announcing_) return;
     announcing_ = true;
     QTimer::singleShot(0, this, [this] { announce(); });
@@ -76,7 +117,8 @@ void ItemList::insert(int row, const std::string& text)
     beginInsertRows({}, row, row);
     texts_.insert(texts_.begin() + row, text);
     ticks_.insert(ticks_.begin() + row, false);
-    if (hasValues_) values_.emplace(values_.begin() + row);
+    values_.insert(row, 1);
+    tips_.insert(row, 1);
     shown_ = count();
     endInsertRows();
 }
@@ -86,19 +128,14 @@ void ItemList::insertMany(int row, const std::vector<std::string>& texts, const 
     if (texts.empty()) return;
     announce();
     row = std::clamp(row, 0, count());
-    const auto n = static_cast<std::ptrdiff_t>(texts.size());
-    const bool anyValue = std::any_of(values.begin(), values.end(), [](const std::string& v) { return !v.empty(); });
-    if (anyValue && !hasValues_) {
-        values_.resize(texts_.size());
-        hasValues_ = true;
-    }
-    beginInsertRows({}, row, row + static_cast<int>(n) - 1);
+    const int n = static_cast<int>(texts.size());
+    beginInsertRows({}, row, row + n - 1);
     texts_.insert(texts_.begin() + row, texts.begin(), texts.end());
     ticks_.insert(ticks_.begin() + row, texts.size(), false);
-    if (hasValues_) {
-        values_.insert(values_.begin() + row, texts.size(), std::string());
-        for (size_t i = 0; i < texts.size() && i < values.size(); ++i) values_[static_cast<size_t>(row) + i] = values[i];
-    }
+    values_.insert(row, n);
+    tips_.insert(row, n);
+    for (int i = 0; i < n && i < static_cast<int>(values.size()); ++i)
+        values_.set(row + i, values[static_cast<size_t>(i)], count());
     shown_ = count();
     endInsertRows();
 }
@@ -142,12 +179,14 @@ void ItemList::compact(const std::vector<int>& sortedRows)
         }
         texts_[out] = std::move(texts_[in]);
         ticks_[out] = ticks_[in];
-        if (hasValues_) values_[out] = std::move(values_[in]);
+        values_.moveRow(static_cast<int>(out), static_cast<int>(in));
+        tips_.moveRow(static_cast<int>(out), static_cast<int>(in));
         ++out;
     }
     texts_.resize(out);
     ticks_.resize(out);
-    if (hasValues_) values_.resize(out);
+    values_.resize(count());
+    tips_.resize(count());
 }
 
 void ItemList::clear()
@@ -155,8 +194,8 @@ void ItemList::clear()
     beginResetModel();
     std::vector<std::string>().swap(texts_);
     std::vector<bool>().swap(ticks_);
-    std::vector<std::string>().swap(values_);
-    hasValues_ = false;
+    values_.clear();
+    tips_.clear();
     shown_ = 0;
     endResetModel();
 }
@@ -173,10 +212,13 @@ QVariant ItemList::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        // Names need not be UTF-8: show a readable decoding, keep the bytes.
-        return QString::fromUtf8(texts_[row].data(), static_cast<qsizetype>(texts_[row].size()));
+        return shown(texts_[row]);
     case Qt::CheckStateRole:
         if (checkable_) return ticks_[row] ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        if (const std::string& tip = tips_.at(index.row()); !tip.empty()) return shown(tip);
         return {};
     default:
         return {};
@@ -186,7 +228,9 @@ QVariant ItemList::data(const QModelIndex& index, int role) const
 bool ItemList::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!checkable_ || role != Qt::CheckStateRole || !index.isValid()) return false;
+    const bool was = checked(index.row());
     setChecked(index.row(), value.toInt() == Qt::Checked);
+    if (checked(index.row()) != was && userChecked) userChecked(index.row());
     return true;
 }
 

@@ -13,6 +13,22 @@
 
 namespace tk::detail {
 
+// Texts some rows carry beside their own (a value, a tool tip): nothing at
+// all until the first is set, then one for every row.
+class SideTexts {
+public:
+    const std::string& at(int row) const;  // "" when none
+    void set(int row, const std::string& text, int rows);
+    void insert(int row, int n);  // `n` empty texts at `row`
+    void moveRow(int to, int from);
+    void resize(int rows);
+    void clear();
+
+private:
+    std::vector<std::string> texts_;
+    bool used_ = false;
+};
+
 class ItemList : public QAbstractListModel {
 public:
     ItemList(bool checkable, QObject* parent);
@@ -25,8 +41,14 @@ public:
 
     // A value the program keeps beside an item's text (a full path, say);
     // "" when none. Lists that never set one pay nothing for it.
-    const std::string& value(int row) const;
+    const std::string& value(int row) const { return values_.at(row); }
     void setValue(int row, const std::string& value);
+    // What the row's tool tip says; "" none.
+    const std::string& toolTip(int row) const { return tips_.at(row); }
+    void setToolTip(int row, const std::string& tip);
+
+    // Told of a tick the user changed (not of the program's own).
+    std::function<void(int row)> userChecked;
 
     void append(const std::string& text);
     void insert(int row, const std::string& text);
@@ -53,8 +75,7 @@ private:
     bool checkable_;
     std::vector<std::string> texts_;
     std::vector<bool> ticks_;
-    std::vector<std::string> values_;  // one for every row once any is set
-    bool hasValues_ = false;
+    SideTexts values_, tips_;
     int shown_ = 0;  // rows the view knows of: all but the latest additions
     bool announcing_ = false;
 };

@@ -1,4 +1,5 @@
-// List items in bulk, and the value each item may carry beside its text.
+// List items in bulk, the value and tool tip each item may carry beside its
+// text, and the user's ticks.
 #include "toolkit/internal.h"
 #include "toolkit/item_list.h"
 
@@ -19,6 +20,22 @@ std::string Control::itemValue(int index) const
 void Control::setItemValue(int index, const std::string& value)
 {
     if (auto* v = itemsOf(*d_)) v->items().setValue(index, value);
+}
+
+std::string Control::itemToolTip(int index) const
+{
+    auto* v = itemsOf(*d_);
+    return v ? v->items().toolTip(index) : std::string();
+}
+
+void Control::setItemToolTip(int index, const std::string& tip)
+{
+    if (auto* v = itemsOf(*d_)) v->items().setToolTip(index, tip);
+}
+
+void Control::onItemChecked(std::function<void(int index)> f)
+{
+    if (auto* v = itemsOf(*d_)) v->items().userChecked = std::move(f);
 }
 
 void Control::insertItems(int index, const std::vector<std::string>& texts, const std::vector<std::string>& values)

@@ -80,12 +80,15 @@ public:
     std::string path() const;
     void setPath(const std::string& path);
 
-    // File dialog.
+    // File dialog. The filter index counts the filter's file types from 1:
+    // set, the dialog opens on that type; after open(), the type the user chose.
     std::string fileName() const;
     void setFileName(const std::string& name);
     std::string initialDirectory() const;
     void setInitialDirectory(const std::string& dir);
     std::string title() const;
+    int filterIndex() const;
+    void setFilterIndex(int index);
     bool open();  // true when a file was chosen
 
     // Events.
@@ -98,6 +101,7 @@ public:
     void onDriveChanged(std::function<void()> f);
     void onItemSelected(std::function<void()> f);
     void onItemClicked(std::function<void(int index)> f);  // menu items
+    void onItemChecked(std::function<void(int index)> f);  // checked list items the user ticks or unticks
 
     // For tests: act as the user would, through the real widget.
     void click();
@@ -107,6 +111,9 @@ public:
     // List items may carry a value: bytes kept beside the text, never shown.
     std::string itemValue(int index) const;
     void setItemValue(int index, const std::string& value);
+    // What an item's tool tip says (and assistive technology reads); "" none.
+    std::string itemToolTip(int index) const;
+    void setItemToolTip(int index, const std::string& tip);
     // Inserts one unticked item per text at `index`, in the given order; values
     // pair with texts by position (missing ones are empty).
     void insertItems(int index, const std::vector<std::string>& texts, const std::vector<std::string>& values = {});
@@ -248,6 +255,7 @@ struct FileDialogRequest {
     std::string initialDirectory;
     bool save = false;
     std::string fileName;  // in: the proposed name; out: the chosen path
+    int filterIndex = 1;   // in: the file type shown first; out: the one chosen (from 1)
     Window* owner = nullptr;  // the dialog opens over it, modal to it
 };
 

@@ -244,6 +244,53 @@ TEST(Drives, DefaultLettersAreMountedDirectories) {
     }
 }
 
+// What each letter stands for now, and whether anything is at a path.
+TEST(Drives, EachLetterSaysWhatItStandsFor) {
+    TempDir tmp;
+    ::mkdir((tmp / "ready").c_str(), 0755);
+    ::mkdir((tmp / "locked").c_str(), 0);
+    writeFile(tmp / "file", 1);
+    EnvVar p("ZELKO_DRIVE_P", tmp / "ready");
+    EnvVar q("ZELKO_DRIVE_Q", tmp / "gone");
+    EnvVar r("ZELKO_DRIVE_R", tmp / "file");
+    EnvVar s("ZELKO_DRIVE_S", tmp / "locked");
+    resetDriveMap();
+    const std::string unmapped = unmappedDrive();
+    ASSERT_FALSE(unmapped.empty());
+    const bool privileged = ::access((tmp / "locked").c_str(), R_OK) == 0;
+    struct Case {
+        char letter;
+        DriveStatus status;
+        std::string root;
+    };
+    const Case cases[] = {
+        {'P', DriveStatus::Ready, realPath(tmp / "ready")},
+        {'Q', DriveStatus::Missing, tmp / "gone"},
+        {'R', DriveStatus::Missing, realPath(tmp / "file")},
+        {'S', privileged ? DriveStatus::Ready : DriveStatus::Unreadable, realPath(tmp / "locked")},
+        {unmapped[0], DriveStatus::Unmapped, ""},
+        {'p', DriveStatus::Ready, realPath(tmp / "ready")},
+        {'1', DriveStatus::Unmapped, ""},
+    };
+    for (const Case& c : cases) {
+        const DriveInfo info = describeDrive(c.letter);
+        EXPECT_EQ(info.status, c.status) << c.letter;
+        EXPECT_EQ(info.root, c.root) << c.letter;
+    }
+    // It looks again every time: a folder that appears is ready at once.
+    ::mkdir((tmp / "gone").c_str(), 0755);
+    EXPECT_EQ(describeDrive('Q').status, DriveStatus::Ready);
+
+    ASSERT_EQ(::symlink("nowhere", (tmp / "ready/link").c_str()), 0);
+    EXPECT_TRUE(pathExists("P:\\link")) << "a dangling link is there all the same";
+    EXPECT_TRUE(pathExists("P:\\"));
+    EXPECT_TRUE(pathExists(tmp / "file"));
+    EXPECT_FALSE(pathExists("P:\\none"));
+    EXPECT_FALSE(pathExists(unmapped + "x"));
+    EXPECT_FALSE(pathExists("file")) << "a relative path names nothing";
+    ::chmod((tmp / "locked").c_str(), 0755);
+}
+
 // --- Find -------------------------------------------------------------------
 
 class Find : public ::testing::Test {

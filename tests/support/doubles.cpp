@@ -23,6 +23,10 @@ bool ScriptedDialogHost::fileDialog(tk::FileDialogRequest& request)
     files.pop_front();
     if (f.empty()) return false;
     request.fileName = f;
+    if (!fileTypes.empty()) {
+        request.filterIndex = fileTypes.front();
+        fileTypes.pop_front();
+    }
     return true;
 }
 

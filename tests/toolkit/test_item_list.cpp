@@ -77,10 +77,14 @@ TEST_F(ItemListTest, TextsAreKeptByteForByteAndAPlainListHasNoTicks)
     EXPECT_EQ(log.count(), 0);
 }
 
-TEST_F(ItemListTest, ATickTheViewSetsIsTheProgramsTick)
+TEST_F(ItemListTest, ATickTheViewSetsIsTheProgramsTickAndTheUsersOnlyAreTold)
 {
+    std::vector<int> toldOf;
+    list().onItemChecked([&](int row) { toldOf.push_back(row); });
     list().addItem("a");
     list().addItem("b");
+    list().setItemChecked(1, true);
+    list().setItemToolTip(1, "说明 b");
     QAbstractItemView* widget = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         // Windows of earlier tests may await their deletion still.
@@ -99,7 +103,13 @@ TEST_F(ItemListTest, ATickTheViewSetsIsTheProgramsTick)
     EXPECT_TRUE(widget->model()->flags(first) & Qt::ItemIsUserCheckable);
     widget->model()->setData(first, Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(list().itemChecked(0));
+    widget->model()->setData(first, Qt::Checked, Qt::CheckStateRole);  // no change
+    EXPECT_EQ(toldOf, std::vector<int>{0}) << "the program's own tick is not the user's";
     EXPECT_EQ(widget->model()->data(first, Qt::DisplayRole).toString(), QStringLiteral("a"));
+    const QModelIndex second = widget->model()->index(1, 0);
+    EXPECT_EQ(widget->model()->data(second, Qt::ToolTipRole).toString(), QStringLiteral("说明 b"));
+    EXPECT_EQ(widget->model()->data(second, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("说明 b"));
+    EXPECT_FALSE(widget->model()->data(first, Qt::ToolTipRole).isValid());
 }
 
 }  // namespace

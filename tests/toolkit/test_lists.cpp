@@ -1,4 +1,5 @@
-// List items in bulk: exact bytes, values, ticks, and removal that keeps order.
+// List items in bulk: exact bytes, values, tool tips, ticks, and removal that
+// keeps order.
 #include <gtest/gtest.h>
 
 #include "tests/support/doubles.h"
@@ -73,6 +74,8 @@ TEST_F(ListItems, RemovingWhereKeepsTheRestInOrderWithTheirData)
     list().insertItems(0, {"a", "b", "c", "d", "e"}, {"va", "vb", "vc", "vd", "ve"});
     list().setItemChecked(1, true);
     list().setItemChecked(3, true);
+    list().setItemToolTip(3, "tip d");
+    list().setItemToolTip(4, "tip e");
     std::vector<int> asked;
     list().removeItemsWhere([&](int i) {
         asked.push_back(i);
@@ -85,6 +88,19 @@ TEST_F(ListItems, RemovingWhereKeepsTheRestInOrderWithTheirData)
     EXPECT_TRUE(list().itemChecked(0));
     EXPECT_TRUE(list().itemChecked(1));
     EXPECT_FALSE(list().itemChecked(2));
+    EXPECT_EQ(list().itemToolTip(0), "");
+    EXPECT_EQ(list().itemToolTip(1), "tip d");
+    EXPECT_EQ(list().itemToolTip(2), "tip e");
+
+    // Rows added before a tip keep theirs empty; the tip stays with its row.
+    list().insertItems(1, {"x"});
+    list().addItem("z");
+    EXPECT_EQ(list().itemToolTip(1), "");
+    EXPECT_EQ(list().itemToolTip(2), "tip d");
+    EXPECT_EQ(list().itemToolTip(4), "");
+    list().clear();
+    list().addItem("new");
+    EXPECT_EQ(list().itemToolTip(0), "");
 }
 
 }  // namespace
