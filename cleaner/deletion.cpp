@@ -7,6 +7,7 @@
 #include "cleaner/scan.h"
 #include "cleaner/state.h"
 #include "platform/delete.h"
+#include "platform/files.h"
 
 namespace brenvik {
 
@@ -61,6 +62,18 @@ const std::string& stampOf(const tk::DateTime& t)
         last = t;
     }
     return text;
+}
+
+// After delete-all, what could not be deleted stays in view, ticked for the
+// next try, and the status line adds up what is left.
+void keepWhatIsLeft(tk::Window& main)
+{
+    tk::Control& list = results(main);
+    list.removeItemsWhere([&list](int i) { return !platform::pathExists(list.itemText(i)); });
+    for (int i = 0; i < list.count(); ++i) list.setItemChecked(i, true);
+    main.control("标签2").setVisible(true);
+    main.control("显框").setVisible(false);
+    showTotalSize(main);
 }
 
 }  // namespace
@@ -120,9 +133,11 @@ void deleteAll(tk::Window& main)
     if (tk::messageBox("您确认将要删除所有项目吗？", tk::MbWarningOkCancel, "警告") != tk::IDOK) return;
     tk::Control& list = results(main);
     const int n = list.count();
-    platform::FileDeleter deleter;
-    for (int i = 0; i < n; ++i) deleter.deleteFile(list.itemText(i));
-    list.clear();
+    {
+        platform::FileDeleter deleter;
+        for (int i = 0; i < n; ++i) deleter.deleteFile(list.itemText(i));
+    }
+    keepWhatIsLeft(main);
     writeLogLine(main, "删除所有垃圾文件", "...未知", 0);
 }
 

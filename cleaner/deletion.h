@@ -11,7 +11,8 @@ namespace brenvik {
 // Delete button: every ticked entry is tried once and its outcome logged;
 // entries that failed are tried again in nine more passes without new lines.
 void deleteTicked(tk::Window& main);
-// Delete-all button: after the warning, every entry's file, then one line.
+// Delete-all button: after the warning, every entry's file, then one line;
+// the entries whose file is still there stay listed, ticked.
 void deleteAll(tk::Window& main);
 
 // Appends "<date and time>删除<file><outcome>" to the log, unless `skip` is 1.

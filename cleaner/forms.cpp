@@ -97,7 +97,7 @@ const WindowSpec& mainWindowForm()
             {.kind = Kind::Button, .name = "按钮9", .rect = {246, 291, 121, 23}, .parent = "选择夹1", .page = 2,
              .caption = "另存为..."},
             {.kind = Kind::FileDialog, .name = "通用对话框1", .caption = "保存日志到文件", .saveDialog = true,
-             .filter = "文本文件(*.txt)|*.txt", .defaultExtension = "txt"},
+             .filter = "文本文件(*.txt)|*.txt|UTF-8 文本 (*.txt)|*.txt", .defaultExtension = "txt"},
         },
     };
     return form;

@@ -4,6 +4,9 @@ namespace brenvik {
 
 namespace {
 
+// The save dialog's file types, as its filter lists them.
+constexpr int kUtf8Text = 2;
+
 struct Reason {
     platform::WriteError error;
     const char* text;
@@ -16,6 +19,15 @@ const Reason kReasons[] = {
     {platform::WriteError::NotAFile, "这是一个文件夹，不是文件。"},
     {platform::WriteError::ReadOnlyVolume, "磁盘是只读的。"},
 };
+
+// Every line of the log, each ended as the file type wants.
+std::string logText(tk::Control& log, const char* lineEnd)
+{
+    std::string text;
+    const int n = log.count();
+    for (int i = 0; i < n; ++i) text.append(log.itemText(i)).append(lineEnd);
+    return text;
+}
 
 }  // namespace
 
@@ -31,12 +43,11 @@ void saveLog(tk::Window& main)
 {
     tk::Control& dialog = main.control("通用对话框1");
     if (!dialog.open()) return;
-    tk::Control& log = main.control("列表框1");
-    std::string text;
-    const int n = log.count();
-    for (int i = 0; i < n; ++i) text += log.itemText(i) + "\r\n";
     const std::string path = dialog.fileName();
-    const platform::WriteResult result = platform::writeGbkTextFile(path, text);
+    const bool utf8 = dialog.filterIndex() == kUtf8Text;
+    const std::string text = logText(main.control("列表框1"), utf8 ? "\n" : "\r\n");
+    const platform::WriteResult result =
+        utf8 ? platform::writeFileReplacing(path, text) : platform::writeGbkTextFile(path, text);
     if (!result.ok()) tk::messageBox(saveFailureText(path, result), tk::MbErrorOk, "保存失败");
 }
 

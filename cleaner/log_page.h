@@ -8,8 +8,9 @@
 
 namespace brenvik {
 
-// Asks for a file and writes the log to it as GBK text, CR LF after every
-// line; a failed write is shown, the old file left as it was.
+// Asks for a file and writes the log to it in the file type chosen there:
+// GBK text with CR LF after every line (the first type), or UTF-8 text with
+// LF (the second). A failed write is shown, the old file left as it was.
 void saveLog(tk::Window& main);
 void clearLog(tk::Window& main);
 void invertTicks(tk::Window& main);

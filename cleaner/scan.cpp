@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cleaner/drives.h"
+#include "cleaner/junk_types.h"
 #include "cleaner/state.h"
 #include "platform/files.h"
 #include "platform/read_ahead.h"
@@ -18,75 +20,110 @@ tk::Control& results(tk::Window& w) { return w.control("选择列表框2"); }
 tk::Control& status(tk::Window& w) { return w.control("标签2"); }
 tk::Control& selectionBox(tk::Window& w) { return w.control("显框"); }
 
-std::vector<std::string> scanPatterns()
-{
-    const auto& slots = state().junkPatterns;
-    return std::vector<std::string>(slots.begin(), slots.begin() + 23);
-}
+// One drive's walk: the window, the patterns searched in every directory,
+// and the directories read ahead of it, if any.
+struct Walk {
+    tk::Window& main;
+    const std::vector<std::string>& patterns;
+    platform::DirectoryReadAhead* ahead = nullptr;
+};
 
-void walk(tk::Window& main, std::string path, platform::DirectoryReadAhead* ahead);
+void visit(const Walk& walk, std::string path);
 
 // One visit from what the searches of its directory would have found: the
 // same entries in the same order, the caption where they would have left it.
-void walkVisit(tk::Window& main, const std::string& path, const platform::DirectoryVisit& visit,
-               platform::DirectoryReadAhead* ahead)
+void visitRead(const Walk& walk, const std::string& path, const platform::DirectoryVisit& read)
 {
-    tk::Control& list = results(main);
-    for (const auto& names : visit.matches)
+    tk::Control& list = results(walk.main);
+    for (const auto& names : read.matches)
         for (const auto& name : names) list.addItem(path + name);
-    tk::Control& caption = status(main);
-    const bool lastFound = !visit.matches.empty() && !visit.matches.back().empty();
-    caption.setCaption(path + (lastFound ? visit.matches.back().front() : std::string()));
-    const auto& dirs = visit.directories;
+    tk::Control& caption = status(walk.main);
+    const bool lastFound = !read.matches.empty() && !read.matches.back().empty();
+    caption.setCaption(path + (lastFound ? read.matches.back().front() : std::string()));
+    const auto& dirs = read.directories;
     for (std::size_t i = 0; i < dirs.size(); ++i) {
         if (dirs[i][0] != '.') {
-            walk(main, path + dirs[i], ahead);
-            if (main.destroyed()) return;
+            visit(walk, path + dirs[i]);
+            if (walk.main.destroyed()) return;
         }
         caption.setCaption(path + (i + 1 < dirs.size() ? dirs[i + 1] : std::string()));
     }
 }
 
 // One visit searching the directory once per pattern.
-void walkSearching(tk::Window& main, const std::string& path, platform::DirectoryReadAhead* ahead)
+void visitSearching(const Walk& walk, const std::string& path)
 {
-    auto& s = state();
     platform::FileFinder finder;
-    for (int slot = 0; slot < 23; ++slot) {
-        std::string name = finder.findFirst(path + s.junkPatterns[static_cast<size_t>(slot)], platform::kFindFiles);
-        status(main).setCaption(path + name);
+    for (const std::string& pattern : walk.patterns) {
+        std::string name = finder.findFirst(path + pattern, platform::kFindFiles);
+        status(walk.main).setCaption(path + name);
         while (!name.empty()) {
-            results(main).addItem(path + name);
+            results(walk.main).addItem(path + name);
             name = finder.findNext();
         }
     }
     std::string name = finder.findFirst(path + "*.*", platform::kFindDirectories);
     while (!name.empty()) {
         if (name[0] != '.') {
-            walk(main, path + name, ahead);
-            if (main.destroyed()) return;
+            visit(walk, path + name);
+            if (walk.main.destroyed()) return;
         }
         name = finder.findNext();
-        status(main).setCaption(path + name);
+        status(walk.main).setCaption(path + name);
     }
 }
 
 // Depth first, one directory read per visit; pending events are handled at
 // every directory so the stop button and the rest of the window stay live.
-void walk(tk::Window& main, std::string path, platform::DirectoryReadAhead* ahead)
+void visit(const Walk& walk, std::string path)
 {
     tk::processPendingEvents();
-    if (main.destroyed()) return;
+    if (walk.main.destroyed()) return;
     if (state().stopRequested == 1) {
-        status(main).setVisible(true);
-        selectionBox(main).setVisible(false);
+        status(walk.main).setVisible(true);
+        selectionBox(walk.main).setVisible(false);
         return;
     }
     if (path.empty() || path.back() != '\\') path += '\\';
-    if (auto visit = ahead ? ahead->take(path) : nullptr)
-        walkVisit(main, path, *visit, ahead);
+    if (auto read = walk.ahead ? walk.ahead->take(path) : nullptr)
+        visitRead(walk, path, *read);
     else
-        walkSearching(main, path, ahead);
+        visitSearching(walk, path);
+}
+
+void scanDrive(tk::Window& main, const std::string& drive, const std::vector<std::string>& patterns)
+{
+    if (std::string note = driveNote(drive); !note.empty()) {
+        state().driveNotes.push_back(std::move(note));
+        return;
+    }
+    main.control("进度条1").setVisible(true);
+    // Joins its workers when it goes, also when the window went mid-scan.
+    std::optional<platform::DirectoryReadAhead> ahead;
+    if (state().readAhead && platform::DirectoryReadAhead::canMatch(patterns)) ahead.emplace(drive, patterns);
+    visit({main, patterns, ahead ? &*ahead : nullptr}, drive);
+}
+
+// A fresh start: an empty list and the status line in view.
+void showStatusOverEmptyList(tk::Window& main)
+{
+    results(main).clear();
+    status(main).setVisible(true);
+    selectionBox(main).setVisible(false);
+}
+
+void showScanStarted(tk::Window& main)
+{
+    showStatusOverEmptyList(main);
+    main.control("按钮2").setVisible(true);
+    main.control("按钮1").setVisible(false);
+}
+
+// With every type unticked a scan would find nothing: it says so instead.
+void showNothingToSearch(tk::Window& main)
+{
+    showStatusOverEmptyList(main);
+    status(main).setCaption(kNothingToSearch);
 }
 
 }  // namespace
@@ -119,24 +156,18 @@ void startScan(tk::Window& main)
         tk::messageBox("请选择要清理的磁盘或目录。", tk::MbInfoOk, "没有选择");
         return;
     }
-    results(main).clear();
-    status(main).setVisible(true);
-    selectionBox(main).setVisible(false);
-    main.control("按钮2").setVisible(true);
-    main.control("按钮1").setVisible(false);
-
+    describeDrives(main);
+    s.driveNotes.clear();
+    const std::vector<std::string> patterns = tickedPatterns(main);
+    if (patterns.empty()) {
+        showNothingToSearch(main);
+        return;
+    }
+    showScanStarted(main);
     tk::Control& drives = main.control("选择列表框1");
     const int n = drives.count();
     for (int i = 0; i < n; ++i) {
-        if (drives.itemChecked(i)) {
-            main.control("进度条1").setVisible(true);
-            const std::string drive = drives.itemText(i).substr(0, 2);
-            // Joins its workers when it goes, also when the window went mid-scan.
-            std::optional<platform::DirectoryReadAhead> ahead;
-            const std::vector<std::string> patterns = scanPatterns();
-            if (s.readAhead && platform::DirectoryReadAhead::canMatch(patterns)) ahead.emplace(drive, patterns);
-            walk(main, drive, ahead ? &*ahead : nullptr);
-        }
+        if (drives.itemChecked(i)) scanDrive(main, drives.itemText(i).substr(0, 2), patterns);
         // The window may have been destroyed inside the scan; touch none of it then.
         if (main.destroyed() || i == n - 1 || s.stopRequested == 1) break;
     }
@@ -148,7 +179,11 @@ void startScan(tk::Window& main)
     showTotalSize(main);
 }
 
-void scanDirectory(tk::Window& main, std::string path) { walk(main, std::move(path), nullptr); }
+void scanDirectory(tk::Window& main, std::string path)
+{
+    const std::vector<std::string> patterns = tickedPatterns(main);
+    visit({main, patterns}, std::move(path));
+}
 
 void stopScan(tk::Window& main)
 {
@@ -158,7 +193,8 @@ void stopScan(tk::Window& main)
     showTotalSize(main);
 }
 
-// A file that matched two patterns is listed twice but counted once.
+// A file that matched two patterns is listed twice but counted once. The
+// drives the last scan could not search follow the total.
 void showTotalSize(tk::Window& main)
 {
     std::int64_t total = 0;
@@ -169,7 +205,9 @@ void showTotalSize(tk::Window& main)
         std::string path = list.itemText(i);
         if (counted.insert(path).second) total += platform::fileSize(path);
     }
-    status(main).setCaption(totalLine(total));
+    std::string line = totalLine(total);
+    for (const std::string& note : state().driveNotes) line += "　" + note;
+    status(main).setCaption(line);
 }
 
 void showSelection(tk::Window& main)

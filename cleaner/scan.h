@@ -15,6 +15,9 @@ void stopScan(tk::Window& main);
 void showTotalSize(tk::Window& main);
 void showSelection(tk::Window& main);
 
+// The status line after a scan with every standard type unticked.
+inline constexpr const char* kNothingToSearch = "没有勾选任何标准删除类型，没有扫描";
+
 // "扫描到的文件大约有1.500KB" for 1536 bytes.
 std::string totalLine(std::int64_t bytes);
 

@@ -1,19 +1,15 @@
 #include "cleaner/shell.h"
 
 #include "cleaner/deletion.h"
+#include "cleaner/drives.h"
 #include "cleaner/forms.h"
+#include "cleaner/junk_types.h"
 #include "cleaner/log_page.h"
 #include "cleaner/properties.h"
 #include "cleaner/scan.h"
 #include "cleaner/state.h"
 
 namespace brenvik {
-
-const std::array<const char*, 23> kJunkPatterns = {
-    "*.tmp", "*.gid", "*.old", "*.??$", "*.~*", "*.bak", "chklist.*", "chk.*",
-    "*.ftg", "*.fts", "~*.*",  "*._mp", "*.syd", "*.wbk", "*.xlx",    "*.cdr_",
-    "*.#Res", "*.$$$", "*.@@@", "*.---", "mscreate.dir", "0???????.nch", "~hh",
-};
 
 CleanerState& state()
 {
@@ -36,11 +32,9 @@ void openAbout(tk::Window& main)
 void bindMainWindow(tk::Window& main)
 {
     main.onCreated([&main] {
-        auto& s = state();
-        for (size_t slot = 0; slot < kJunkPatterns.size(); ++slot) s.junkPatterns[slot] = kJunkPatterns[slot];
         main.control("标签2").setCaption("请选择要清理的项目");
-        tk::Control& types = main.control("选择列表框3");
-        for (int i = 0; i <= 22; ++i) types.setItemChecked(i, true);
+        setUpJunkTypes(main);
+        describeDrives(main);
     });
     main.onAboutToBeDestroyed([&main] { stopScan(main); });
     main.control("图形按钮2").onClicked([&main] {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace brenvik {
 
@@ -12,11 +13,23 @@ struct CleanerState {
     int driveTicked = 0;
     std::string lastLogLine;
     bool readAhead = true;  // the scan reads directories ahead on worker threads
+    // What the last scan could not search: one line per ticked drive that
+    // names no folder it can read ("D: 未映射").
+    std::vector<std::string> driveNotes;
 };
 
 CleanerState& state();
 
-// The 23 wildcard patterns the scan searches, in slot order.
-extern const std::array<const char*, 23> kJunkPatterns;
+// One kind of junk: the pattern its table slot searches, and the item of the
+// standard-types list (counted from 0) whose tick turns that search on. Three
+// items show another spelling of their kind than the slot searches ("*.chk"
+// stands for "chk.*", "*.xlk" for "*.xlx", "*.??~" for "~hh").
+struct JunkKind {
+    const char* pattern;
+    int typeItem;
+};
+
+// The 23 kinds in slot order, the order the scan searches them in.
+extern const std::array<JunkKind, 23> kJunkKinds;
 
 }  // namespace brenvik

@@ -1,7 +1,9 @@
 // The cleaner's window and its scan, on the offscreen platform, over small
 // trees on disk that the C: drive is pointed at.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,7 @@ protected:
     {
         if (main && !main->destroyed()) tk::destroyWindow(main);
         unsetenv("ZELKO_DRIVE_C");
+        unsetenv("ZELKO_DRIVE_D");
         platform::resetDriveMap();
     }
     void tickDrive(int i) { main->control("选择列表框1").setItemChecked(i, true); }
@@ -60,7 +63,7 @@ protected:
 TEST_F(CleanerTest, StartsWithTheTableFilledAndNothingChosen)
 {
     const auto& s = state();
-    for (size_t i = 0; i < 23; ++i) EXPECT_EQ(s.junkPatterns[i], kJunkPatterns[i]) << i;
+    for (size_t i = 0; i < 23; ++i) EXPECT_EQ(s.junkPatterns[i], kJunkKinds[i].pattern) << i;
     for (size_t i = 23; i < 50; ++i) EXPECT_TRUE(s.junkPatterns[i].empty()) << i;
     EXPECT_EQ(s.junkPatterns[7], "chk.*");
     EXPECT_EQ(s.junkPatterns[22], "~hh");
@@ -129,6 +132,116 @@ TEST_F(CleanerTest, NoDriveTickedAsksForOneAndKeepsTheList)
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0], (zelko::testing::ShownMessage{"请选择要清理的磁盘或目录。", 64, "没有选择"}));
     EXPECT_EQ(entries(*main).size(), 1u);
+}
+
+// Each item of the standard-types list stands for the table slot of the same
+// kind of junk; three show another spelling of it than the slot searches.
+TEST(CleanerTypes, EachListItemPairsWithOneSlotOfTheSameKind)
+{
+    const auto& items = standardTypeItems();
+    ASSERT_EQ(items.size(), kJunkKinds.size());
+    std::vector<int> slotOfItem(items.size(), -1);
+    for (size_t slot = 0; slot < kJunkKinds.size(); ++slot) {
+        const int item = kJunkKinds[slot].typeItem;
+        ASSERT_GE(item, 0);
+        ASSERT_LT(item, static_cast<int>(items.size()));
+        EXPECT_EQ(slotOfItem[static_cast<size_t>(item)], -1) << "item " << item << " pairs twice";
+        slotOfItem[static_cast<size_t>(item)] = static_cast<int>(slot);
+    }
+    const std::map<std::string, std::string> otherSpelling = {{"*.chk", "chk.*"}, {"*.xlk", "*.xlx"}, {"*.??~", "~hh"}};
+    for (size_t item = 0; item < items.size(); ++item) {
+        std::string shown = items[item].substr(0, 13);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        const auto other = otherSpelling.find(shown);
+        const std::string searched = other == otherSpelling.end() ? shown : other->second;
+        EXPECT_EQ(kJunkKinds[static_cast<size_t>(slotOfItem[item])].pattern, searched) << items[item];
+    }
+}
+
+TEST_F(CleanerTest, AnUntickedTypeIsNotSearchedAndItsToolTipSaysWhatItSearches)
+{
+    tree.file("a.tmp");
+    tree.file("b.bak");
+    tree.file("chk.001");
+    tree.file("l.xlx");
+    tree.file("~hh");
+    tickDrive(0);
+    tk::Control& types = main->control("选择列表框3");
+    struct Case {
+        int item;           // of the standard-types list
+        const char* entry;  // the entry that goes with its tick
+        const char* tip;
+    };
+    const Case cases[] = {
+        {3, "C:\\b.bak", "查找文件名 *.bak"},
+        {5, "C:\\chk.001", "查找文件名 chk.*"},
+        {15, "C:\\l.xlx", "查找文件名 *.xlx"},
+        {1, "C:\\~hh", "查找文件名 ~hh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(types.itemToolTip(c.item), c.tip);
+        scan();
+        auto found = entries(*main);
+        ASSERT_NE(std::find(found.begin(), found.end(), c.entry), found.end());
+        types.setItemChecked(c.item, false);
+        scan();
+        const auto without = entries(*main);
+        found.erase(std::find(found.begin(), found.end(), c.entry));
+        EXPECT_EQ(without, found) << "only that type's entry goes, the rest keep their order";
+        types.setItemChecked(c.item, true);
+    }
+}
+
+TEST_F(CleanerTest, WithEveryTypeUntickedTheScanSaysSoAndListsNothing)
+{
+    tree.file("a.tmp");
+    tickDrive(0);
+    scan();
+    ASSERT_EQ(entries(*main).size(), 1u);
+    main->control("选择列表框2").setSelection(0);
+    tk::Control& types = main->control("选择列表框3");
+    for (int i = 0; i < types.count(); ++i) types.setItemChecked(i, false);
+    scan();
+    EXPECT_TRUE(entries(*main).empty());
+    EXPECT_EQ(main->control("标签2").caption(), kNothingToSearch);
+    EXPECT_TRUE(main->control("标签2").visible());
+    EXPECT_FALSE(main->control("显框").visible());
+    EXPECT_TRUE(main->control("按钮1").visible());
+    EXPECT_FALSE(main->control("按钮2").visible());
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// C: is the test's tree; D: names a folder that is not there; E: is left as
+// the machine maps it.
+TEST_F(CleanerTest, EachDriveSaysWhatItStandsForAndAScanNamesTheOnesItCouldNotSearch)
+{
+    const TempTree elsewhere;
+    const std::string missing = elsewhere.root() + "/gone";
+    setenv("ZELKO_DRIVE_D", missing.c_str(), 1);
+    platform::resetDriveMap();
+    tk::destroyWindow(main);
+    main = startCleaner(zelko::testing::testApp());
+    tk::Control& drives = main->control("选择列表框1");
+    EXPECT_EQ(drives.itemToolTip(0), tree.root());
+    EXPECT_EQ(drives.itemToolTip(1), missing + "（文件夹不存在）");
+    const platform::DriveInfo e = platform::describeDrive('E');
+    if (e.status == platform::DriveStatus::Unmapped) {
+        EXPECT_EQ(drives.itemToolTip(2), "未映射");
+    }
+
+    tree.file("a.tmp", 1536);
+    for (int i = 0; i < 2; ++i) tickDrive(i);
+    scan();
+    EXPECT_EQ(entries(*main), std::vector<std::string>{"C:\\a.tmp"}) << "C: is searched all the same";
+    EXPECT_EQ(main->control("标签2").caption(), totalLine(1536) + "　D: 文件夹不存在");
+
+    // Once the folder is there, the next scan searches it and says nothing more.
+    elsewhere.file("gone/d.tmp", 512);
+    scan();
+    EXPECT_EQ(entries(*main), (std::vector<std::string>{"C:\\a.tmp", "D:\\d.tmp"}));
+    EXPECT_EQ(main->control("标签2").caption(), totalLine(2048));
+    EXPECT_EQ(drives.itemToolTip(1), missing);
 }
 
 TEST(CleanerTotal, FormatsKilobytesWithThreeDecimals)
@@ -283,7 +396,7 @@ TEST(CleanerForms, MainWindowMatchesTheDocumentedLayout)
     EXPECT_EQ(form.find("按钮9")->caption, "另存为...");
     const auto* dialog = form.find("通用对话框1");
     EXPECT_EQ(dialog->caption, "保存日志到文件");
-    EXPECT_EQ(dialog->filter, "文本文件(*.txt)|*.txt");
+    EXPECT_EQ(dialog->filter, "文本文件(*.txt)|*.txt|UTF-8 文本 (*.txt)|*.txt");
     EXPECT_EQ(dialog->defaultExtension, "txt");
     EXPECT_TRUE(dialog->saveDialog);
 

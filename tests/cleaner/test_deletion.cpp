@@ -117,24 +117,32 @@ TEST_F(DeletionTest, WhatChangedSinceTheScanFailsWithoutLeavingTheTree)
     EXPECT_TRUE(fs::is_directory(native("dir.tmp")));
 }
 
-TEST_F(DeletionTest, DeleteAllAsksThenTriesEveryEntryAndWritesOneLine)
+TEST_F(DeletionTest, DeleteAllAsksThenTriesEveryEntryAndKeepsWhatIsLeftTicked)
 {
-    for (const char* f : {"a.tmp", "b.tmp", "ro.tmp"}) tree.file(f);
+    for (const char* f : {"a.tmp", "b.tmp", "~c.tmp"}) tree.file(f, 100);
+    tree.file("ro.tmp", 1536);
     ASSERT_EQ(chmod(native("ro.tmp").c_str(), 0444), 0);
     scan();
+    ASSERT_EQ(entries(),
+              (std::vector<std::string>{"C:\\a.tmp", "C:\\b.tmp", "C:\\ro.tmp", "C:\\~c.tmp", "C:\\~c.tmp"}));
     tick({1});
+    results().setSelection(0);
     dialogs->answers = {tk::IDCANCEL};
     click("按钮10");
     const ShownMessage warning{"您确认将要删除所有项目吗？", 49, "警告"};
     EXPECT_EQ(dialogs->messages, std::vector<ShownMessage>{warning});
-    EXPECT_EQ(results().count(), 3);
+    EXPECT_EQ(results().count(), 5);
     EXPECT_TRUE(logLines().empty());
 
     click("按钮10");  // OK this time
     EXPECT_EQ(dialogs->messages, (std::vector<ShownMessage>{warning, warning}));
-    EXPECT_EQ(results().count(), 0);
-    EXPECT_FALSE(exists(native("a.tmp")) || exists(native("b.tmp")));
+    EXPECT_FALSE(exists(native("a.tmp")) || exists(native("b.tmp")) || exists(native("~c.tmp")));
     EXPECT_TRUE(exists(native("ro.tmp"))) << "read-only protects a file from delete-all too";
+    EXPECT_EQ(entries(), std::vector<std::string>{"C:\\ro.tmp"}) << "what is still there stays in view";
+    EXPECT_EQ(ticks(), std::vector<bool>{true});
+    EXPECT_EQ(main->control("标签2").caption(), "扫描到的文件大约有1.500KB");
+    EXPECT_TRUE(main->control("标签2").visible());
+    EXPECT_FALSE(main->control("显框").visible());
     EXPECT_EQ(logLines(), std::vector<std::string>{kStamp + "删除删除所有垃圾文件...未知"});
     EXPECT_EQ(brenvik::state().lastLogLine, kStamp + "删除删除所有垃圾文件...未知");
 }

@@ -56,7 +56,8 @@ TEST_F(LogPageTest, SavesTheLogAsGbkLinesEachEndingInCrLf)
     ASSERT_EQ(dialogs->fileRequests.size(), 1u);
     const tk::FileDialogRequest& asked = dialogs->fileRequests[0];
     EXPECT_EQ(asked.title, "保存日志到文件");
-    EXPECT_EQ(asked.filter, "文本文件(*.txt)|*.txt");
+    EXPECT_EQ(asked.filter, "文本文件(*.txt)|*.txt|UTF-8 文本 (*.txt)|*.txt");
+    EXPECT_EQ(asked.filterIndex, 1) << "GBK is the type offered first";
     EXPECT_EQ(asked.defaultExtension, "txt");
     EXPECT_TRUE(asked.save);
     EXPECT_TRUE(fs::exists(path));
@@ -73,6 +74,28 @@ TEST_F(LogPageTest, SavesTheLogAsGbkLinesEachEndingInCrLf)
     EXPECT_EQ(fs::file_size(path), 0u);
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(out.root()), {}), 1) << "no temporary file left";
+}
+
+TEST_F(LogPageTest, TheSecondFileTypeSavesUtf8WithLfAndIsOfferedNextTime)
+{
+    logDeletions({"a.tmp", "b.tmp"});
+    const std::string path = out.root() + "/log.txt";
+    dialogs->fileTypes.push_back(2);
+    saveTo(path);
+    EXPECT_EQ(read(path),
+              zelko::testing::kStamp + "删除C:\\a.tmp...成功!\n" + zelko::testing::kStamp + "删除C:\\b.tmp...成功!\n");
+
+    saveTo(path);  // the dialog opens on UTF-8 now; confirmed as it is
+    ASSERT_EQ(dialogs->fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs->fileRequests[1].filterIndex, 2);
+    EXPECT_EQ(read(path).back(), '\n');
+    EXPECT_EQ(read(path).find('\r'), std::string::npos);
+
+    dialogs->fileTypes.push_back(1);  // back to GBK
+    saveTo(path);
+    EXPECT_EQ(read(path), kGbkHead + "C:\\a.tmp" + kGbkDone + "\r\n" + kGbkHead + "C:\\b.tmp" + kGbkDone + "\r\n");
+    saveTo(path);
+    EXPECT_EQ(dialogs->fileRequests.back().filterIndex, 1);
 }
 
 TEST_F(LogPageTest, CancellingLeavesTheFileAlone)

@@ -5,6 +5,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
 #include <QTimer>
@@ -260,6 +261,36 @@ TEST_F(RealDialogs, FileDialogShowsSizesTypesAndDatesInChineseAndInFull)
                             [&](const std::string& c) { return std::regex_match(c, date); }),
               3);
     for (const auto& cell : seen.cells) EXPECT_EQ(cell.find("bytes"), std::string::npos) << cell;
+}
+
+// The save dialog opens on the file type the program names, lists each type
+// once in its own words, and reports the type the user confirmed with.
+TEST_F(RealDialogs, SaveDialogOpensOnTheGivenFileTypeAndReportsTheOneChosen)
+{
+    zelko::testing::TempTree folder;
+    main = brenvik::startCleaner(zelko::testing::testApp());
+    tk::Control& dialog = main->control("通用对话框1");
+    dialog.setInitialDirectory(folder.root());
+    dialog.setFilterIndex(2);
+    QStringList offered;
+    QString openedOn;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) return;
+        answer.stop();
+        offered = shown->nameFilters();
+        openedOn = shown->selectedNameFilter();
+        shown->selectNameFilter(offered.value(0));
+        shown->selectFile(QString::fromStdString(folder.root() + "/log.txt"));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    answer.start(10);
+    ASSERT_TRUE(dialog.open());
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("文本文件(*.txt)"), QStringLiteral("UTF-8 文本 (*.txt)")}));
+    EXPECT_EQ(openedOn, QStringLiteral("UTF-8 文本 (*.txt)"));
+    EXPECT_EQ(dialog.filterIndex(), 1);
+    EXPECT_EQ(dialog.fileName(), folder.root() + "/log.txt");
 }
 
 }  // namespace
