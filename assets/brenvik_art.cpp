@@ -350,7 +350,6 @@ struct PropertyRow {
 };
 const PropertyRow kPropertyRows[] = {{"文件路径：", 26}, {"文件创建时间：", 54}, {"文件大小：", 82}};
 constexpr int kRowHeight = 19;
-const QRect kSettingsField(14, 103, 170, 101);  // behind the lock box and the attribute group
 
 // Horizontal stripes phase-locked to `top`, the same at every column, so the
 // label texture drawn from a label's corner meets the row around it exactly.
@@ -390,7 +389,6 @@ QImage brenvikProperties(const Palette& pal)
                       {{QString::fromUtf8(row.title), han, QColor(200, 255, 150), QColor(120, 220, 100)}},
                       QColor(0, 0, 0, 0), 0, QColor(0, 10, 30, 200));
     }
-    drawWell(p, kSettingsField, 3, QColor(236, 240, 246));
     p.drawImage(QPoint(260, 118), desktopIcon(46, artProperties));
     return img;
 }

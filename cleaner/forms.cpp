@@ -73,7 +73,8 @@ const WindowSpec& mainWindowForm()
             {.kind = Kind::ProgressBar, .name = "进度条1", .rect = {4, 233, 397, 3}, .parent = "选择夹1", .page = 0,
              .visible = false, .accessibleName = "扫描进度"},
             {.kind = Kind::Label, .name = "标签2", .rect = {3, 246, 399, 24}, .parent = "选择夹1", .page = 0},
-            {.kind = Kind::EditBox, .name = "显框", .rect = {2, 248, 401, 9}, .parent = "选择夹1", .page = 0,
+            // Tall enough for a path's descenders, on the status line's band.
+            {.kind = Kind::EditBox, .name = "显框", .rect = {2, 248, 401, 20}, .parent = "选择夹1", .page = 0,
              .visible = false, .background = {85, 255, 85}, .accessibleName = "选中的文件"},
             pictureCommand("按钮1", {4, 272, 52, 48}, "brenvik/scan.png", "扫描"),
             pictureCommand("按钮2", {4, 273, 52, 48}, "brenvik/stop.png", "停止", false),

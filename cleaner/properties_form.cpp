@@ -6,7 +6,7 @@ using namespace tk;
 
 namespace {
 
-// Light lettering for the labels that lie on the window's blue rows.
+// Light lettering for what lies on the window's blue plate and rows.
 constexpr Rgb kRowText{236, 244, 255};
 
 ControlSpec rowLabel(const char* name, Rect rect)
@@ -15,6 +15,7 @@ ControlSpec rowLabel(const char* name, Rect rect)
             .picture = "brenvik/label_texture.png"};
 }
 
+// The boxes inside the group take its lettering.
 ControlSpec attributeBox(const char* name, Rect rect, const char* caption, bool disabled = false)
 {
     return {.kind = Kind::CheckBox, .name = name, .rect = rect, .parent = "分组框1", .caption = caption,
@@ -40,9 +41,10 @@ const WindowSpec& propertiesWindowForm()
             rowLabel("标签5", {83, 26, 243, 19}),
             rowLabel("标签6", {115, 54, 210, 19}),
             rowLabel("标签8", {86, 82, 86, 19}),
-            {.kind = Kind::CheckBox, .name = "选择框1", .rect = {21, 109, 46, 14}, .caption = "设置"},
+            {.kind = Kind::CheckBox, .name = "选择框1", .rect = {21, 109, 46, 14}, .caption = "设置",
+             .textColor = kRowText},
             {.kind = Kind::GroupBox, .name = "分组框1", .rect = {20, 123, 156, 75}, .caption = "设置文件属性",
-             .disabled = true},
+             .disabled = true, .textColor = kRowText},
             attributeBox("选择框2", {13, 17, 46, 14}, "只读"),
             attributeBox("选择框5", {88, 17, 46, 14}, "隐藏"),
             attributeBox("选择框3", {13, 40, 46, 14}, "存档"),

@@ -181,14 +181,14 @@ QWidget* makeEditBox(const Making& m)
     // What the user types replaces the bytes the program set.
     QObject::connect(e, &QLineEdit::textEdited, e, [c = m.c](const QString&) { c->rawCaption.reset(); });
     // A box too low for a frame (a coloured bar) keeps its text off its edges, as labels do.
-    if (m.form.rect.height < e->fontMetrics().height()) {
+    if (m.form.rect.height < e->sizeHint().height()) {
         e->setFrame(false);
         e->setTextMargins(kBarTextMargin, 0, kBarTextMargin, 0);
     }
     return e;
 }
 
-QWidget* makeGroupBox(const Making& m) { return new QGroupBox(qs(m.form.caption), m.parent); }
+QWidget* makeGroupBox(const Making& m) { return new detail::EtchedGroupBox(qs(m.form.caption), m.parent); }
 
 QWidget* makeTabControl(const Making& m) { return new detail::TabControl(m.form.items, m.parent); }
 
@@ -333,13 +333,27 @@ QWidget* make(const Making& m)
     qFatal("form %s: control %s is of a kind no maker builds", m.window.name.c_str(), m.form.name.c_str());
 }
 
+// Kinds whose text lies on the window itself rather than on a field of
+// their own (a check box's mark does, on its square).
+bool lettersOnWindow(Kind kind) { return kind == Kind::Label || kind == Kind::CheckBox || kind == Kind::GroupBox; }
+
 void applyColours(QWidget* w, const ControlSpec& form)
 {
     if (!form.textColor.isSet() && !form.background.isSet()) return;
     QPalette pal = w->palette();
     if (form.textColor.isSet()) {
-        pal.setColor(QPalette::WindowText, detail::toColor(form.textColor));
-        pal.setColor(QPalette::Text, detail::toColor(form.textColor));
+        const QColor ink = detail::toColor(form.textColor);
+        pal.setColor(QPalette::WindowText, ink);
+        // Disabled, it fades into whatever lies under it.
+        QColor faded = ink;
+        faded.setAlpha(140);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, faded);
+        if (lettersOnWindow(form.kind)) {
+            // A locked box still shows plainly whether it is ticked.
+            pal.setColor(QPalette::Disabled, QPalette::Text, QColor(104, 108, 116));
+        } else {
+            pal.setColor(QPalette::Text, ink);
+        }
     }
     if (form.background.isSet()) {
         pal.setColor(QPalette::Window, detail::toColor(form.background));

@@ -267,6 +267,35 @@ void SkinLabel::paintEvent(QPaintEvent* e)
     QLabel::paintEvent(e);
 }
 
+EtchedGroupBox::EtchedGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+void EtchedGroupBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QFontMetrics metrics(font());
+    // The title's ink starts at the top edge, so that a control placed close
+    // under it does not cover its lower part; the line runs through its middle.
+    const QRect ink = title().isEmpty() ? QRect() : metrics.tightBoundingRect(title());
+    const int baseline = -ink.top();
+    const int line = ink.isEmpty() ? 0 : ink.height() / 2;
+    const int indent = 8, gap = 2;
+    const int titleWidth = title().isEmpty() ? 0 : metrics.horizontalAdvance(title()) + 2 * gap;
+    // The frame, shadow then light, open where the title sits.
+    const QRect frame(0, line, width() - 2, height() - line - 2);
+    const auto etch = [&](const QRect& r, const QColor& colour) {
+        p.setPen(colour);
+        p.drawLine(r.topLeft(), QPoint(r.left() + indent, r.top()));
+        p.drawLine(QPoint(r.left() + indent + titleWidth, r.top()), r.topRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.drawLine(r.bottomRight(), r.bottomLeft());
+        p.drawLine(r.bottomLeft(), r.topLeft());
+    };
+    etch(frame, QColor(0, 0, 0, 110));
+    etch(frame.translated(1, 1), QColor(255, 255, 255, 90));
+    p.setPen(palette().color(QPalette::Normal, QPalette::WindowText));
+    p.drawText(QPoint(indent + gap, baseline), title());
+}
+
 TabControl::TabControl(const std::vector<std::string>& pages, QWidget* parent)
     : QWidget(parent), bar_(new QTabBar(this))
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -92,6 +93,18 @@ protected:
 
 private:
     QPixmap picture_;
+};
+
+// A group box as an etched line that runs through the middle of its title,
+// nothing filled: on a skin the picture shows through. The title keeps the
+// palette's normal text colour when the group is disabled; the controls in
+// it show that they are locked.
+class EtchedGroupBox : public QGroupBox {
+public:
+    EtchedGroupBox(const QString& title, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 // Tab pages share the control's whole area; child positions count from the

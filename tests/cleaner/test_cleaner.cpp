@@ -353,7 +353,7 @@ const MainControl kMainControls[] = {
     {"选择列表框2", Kind::CheckedListBox, {2, 21, 401, 220}, "选择夹1", 0, true},
     {"进度条1", Kind::ProgressBar, {4, 233, 397, 3}, "选择夹1", 0, false},
     {"标签2", Kind::Label, {3, 246, 399, 24}, "选择夹1", 0, true},
-    {"显框", Kind::EditBox, {2, 248, 401, 9}, "选择夹1", 0, false},
+    {"显框", Kind::EditBox, {2, 248, 401, 20}, "选择夹1", 0, false},
     {"按钮1", Kind::Button, {4, 272, 52, 48}, "选择夹1", 0, true},
     {"按钮2", Kind::Button, {4, 273, 52, 48}, "选择夹1", 0, false},
     {"按钮3", Kind::Button, {64, 273, 52, 48}, "选择夹1", 0, true},
