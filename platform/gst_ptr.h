@@ -26,6 +26,9 @@ struct GFree {
 struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
 
 template <typename T>
 using Object = std::unique_ptr<T, ObjectUnref>;
@@ -37,6 +40,9 @@ using Caps = std::unique_ptr<GstCaps, CapsUnref>;
 using Iterator = std::unique_ptr<GstIterator, IteratorFree>;
 using Text = std::unique_ptr<gchar, GFree>;
 using Error = std::unique_ptr<GError, ErrorFree>;
+// A plain GLib object (GIO's sockets and streams, say), not a GStreamer one.
+template <typename T>
+using GObj = std::unique_ptr<T, GObjectUnref>;
 
 // Takes a new element's floating reference, so the pointer holds a real one.
 inline Element sink(GstElement* floating)

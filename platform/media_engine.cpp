@@ -1,7 +1,9 @@
-// Finds and loads the media engine module, once, on the first open.
+// Finds and loads the media engine module, once, on the first open of a
+// file or of the radio.
 #include "platform/media.h"
 #include "platform/media_stream.h"
 #include "platform/paths.h"
+#include "platform/radio.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -19,7 +21,7 @@ const char* const kModule = "libzelko_media_engine.so";
 
 // Among an installed program's libraries, wherever the install was moved
 // to; a program of the build tree takes the one built beside it.
-OpenEntry loadEngine()
+void* loadModule()
 {
     const std::string folder = programFolder();
     std::vector<std::string> candidates{folder + "/" ZELKO_INSTALLED_ENGINE_DIR "/" + kModule};
@@ -28,23 +30,27 @@ OpenEntry loadEngine()
         if (access(path.c_str(), R_OK) != 0) continue;
         // Never closed: the streams it made hold its code.
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            std::fprintf(stderr, "media engine: %s\n", dlerror());
-            return nullptr;
-        }
-        return reinterpret_cast<OpenEntry>(dlsym(module, kOpenEntryName));
+        if (!module) std::fprintf(stderr, "media engine: %s\n", dlerror());
+        return module;
     }
     std::fprintf(stderr, "media engine: %s not found\n", kModule);
     return nullptr;
+}
+
+// The engine's entry point of that name, the module loaded on the first call.
+void* engineEntry(const char* name)
+{
+    static std::once_flag once;
+    static void* module = nullptr;
+    std::call_once(once, [] { module = loadModule(); });
+    return module ? dlsym(module, name) : nullptr;
 }
 
 }  // namespace
 
 int openStream(const std::string& path, std::uintptr_t window, std::unique_ptr<Stream>& out)
 {
-    static std::once_flag once;
-    static OpenEntry open = nullptr;
-    std::call_once(once, [] { open = loadEngine(); });
+    static const auto open = reinterpret_cast<OpenEntry>(engineEntry(kOpenEntryName));
     if (!open) return MCIERR_INTERNAL;
     Stream* stream = nullptr;
     const int code = open(path.c_str(), window, &stream);
@@ -53,3 +59,13 @@ int openStream(const std::string& path, std::uintptr_t window, std::unique_ptr<S
 }
 
 }  // namespace platform::media
+
+namespace platform::radio {
+
+std::unique_ptr<Session> openSession()
+{
+    static const auto open = reinterpret_cast<SessionEntry>(media::engineEntry(kSessionEntryName));
+    return std::unique_ptr<Session>(open ? open() : nullptr);
+}
+
+}  // namespace platform::radio
