@@ -3,6 +3,7 @@
 // heads and chunked bodies, and the reconnection schedule.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "platform/http_head.h"
@@ -10,6 +11,7 @@
 #include "platform/legacy_text.h"
 #include "platform/playlist.h"
 #include "platform/reconnect.h"
+#include "platform/radio_walk.h"
 #include "platform/stream_address.h"
 
 namespace platform::radio {
@@ -334,6 +336,113 @@ TEST(LegacyText, OutsideTextBecomesUtf8)
     EXPECT_EQ(utf8FromLegacy("\xEF\xBB\xBFok"), "ok");
     EXPECT_EQ(utf8FromLegacy("\xFF"), "ÿ");  // neither UTF-8 nor GB18030
     EXPECT_EQ(utf8FromLegacy(std::string("\xFE\xFF\x4E\x2D", 4)), "中");
+}
+
+}  // namespace
+}  // namespace platform::radio
+
+namespace platform::radio {
+namespace {
+
+// A web of addresses: each is a list of others, sound, or a problem.
+struct FakeWeb {
+    std::map<std::string, std::string> lists;  // address -> M3U body
+    std::map<std::string, Problem> problems;
+    std::vector<std::string> probed;
+
+    Probe operator()(const Address& a)
+    {
+        probed.push_back(a.text());
+        Probe p;
+        p.address = a;
+        if (auto it = problems.find(a.text()); it != problems.end())
+            p.problem = it->second;
+        else if (auto list = lists.find(a.text()); list != lists.end()) {
+            p.kind = ContentKind::M3u;
+            p.body = list->second;
+        }
+        return p;
+    }
+};
+
+Address at(const std::string& text) { return *parseTypedAddress(text).address; }
+
+std::optional<std::string> walkTo(Walk& walk, FakeWeb& web)
+{
+    const auto leaf = walk.next([&](const Address& a) { return web(a); }, [] { return false; });
+    return leaf ? std::optional<std::string>(leaf->probe.address.text()) : std::nullopt;
+}
+
+TEST(Walk, ListsAreTriedInOrderDepthFirst)
+{
+    FakeWeb web;
+    web.lists["http://r.example/top.m3u"] = "dead.mp3\ninner.m3u\nlast.mp3\n";
+    web.lists["http://r.example/inner.m3u"] = "http://s.example/a\n#EXTINF:-1,B\nhttp://s.example/b\n";
+    web.problems["http://r.example/dead.mp3"] = Problem::NotFound;
+    Walk walk(at("http://r.example/top.m3u"));
+    EXPECT_EQ(walkTo(walk, web), "http://s.example/a");
+    walk.failed(Problem::NotAudio);
+    const auto b = walk.next([&](const Address& a) { return web(a); }, [] { return false; });
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->title, "B");
+    EXPECT_EQ(walkTo(walk, web), "http://r.example/last.mp3");
+    EXPECT_EQ(walkTo(walk, web), std::nullopt);
+    // The first thing that went wrong is the one told.
+    EXPECT_EQ(walk.problem(), Problem::NotFound);
+}
+
+TEST(Walk, LoopsDepthAndEmptyListsEndTheWalkWithTheirProblem)
+{
+    const struct {
+        std::map<std::string, std::string> lists;
+        Problem expected;
+    } cases[] = {
+        {{{"http://r.example/a", "a\n"}}, Problem::PlaylistLoop},
+        {{{"http://r.example/a", "b\n"}, {"http://r.example/b", "a\n"}}, Problem::PlaylistLoop},
+        {{{"http://r.example/a", "b\n"},
+          {"http://r.example/b", "c\n"},
+          {"http://r.example/c", "d\n"},
+          {"http://r.example/d", "e\n"}},
+         Problem::PlaylistTooDeep},
+        {{{"http://r.example/a", "#EXTM3U\n# nothing\n"}}, Problem::PlaylistEmpty},
+        {{{"http://r.example/a", "file:///etc/passwd\nrtsp://x.example/s\n"}}, Problem::Unsupported},
+    };
+    for (const auto& c : cases) {
+        FakeWeb web;
+        web.lists = c.lists;
+        Walk walk(at("http://r.example/a"));
+        EXPECT_EQ(walkTo(walk, web), std::nullopt);
+        EXPECT_EQ(walk.problem(), c.expected);
+    }
+    // Three lists deep is still fine.
+    FakeWeb web;
+    web.lists = {{"http://r.example/a", "b\n"}, {"http://r.example/b", "c\n"}, {"http://r.example/c", "d\n"}};
+    Walk walk(at("http://r.example/a"));
+    EXPECT_EQ(walkTo(walk, web), "http://r.example/d");
+}
+
+TEST(Walk, NoMoreThanAThousandEntriesAreTriedAndACancelStopsIt)
+{
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += "http://r.example/l" + std::to_string(i) + "\n";
+    FakeWeb web;
+    for (int i = 0; i < 1000; ++i) web.lists["http://r.example/l" + std::to_string(i)] = many;
+    web.lists["http://r.example/a"] = many;
+    Walk walk(at("http://r.example/a"));
+    EXPECT_EQ(walkTo(walk, web), std::nullopt);
+    EXPECT_LE(web.probed.size(), kMaxPlaylistEntries);
+
+    FakeWeb small;
+    small.lists["http://r.example/a"] = "x\ny\n";
+    Walk cancelled(at("http://r.example/a"));
+    int probes = 0;
+    EXPECT_FALSE(cancelled.next(
+        [&](const Address& a) {
+            ++probes;
+            return small(a);
+        },
+        [&] { return probes > 0; }));
+    EXPECT_EQ(probes, 1);
 }
 
 }  // namespace
