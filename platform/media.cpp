@@ -2,6 +2,7 @@
 #include "platform/media.h"
 
 #include "platform/cd_door.h"
+#include "platform/display.h"
 #include "platform/media_stream.h"
 #include "platform/media_words.h"
 #include "platform/text.h"
@@ -20,8 +21,8 @@ constexpr int MCIERR_DUPLICATE_FLAGS = 295;
 namespace {
 
 using media::Cursor;
-using media::Stream;
 using media::Halt;
+using media::Stream;
 using media::Word;
 using Devices = std::map<std::string, std::unique_ptr<Stream>>;
 
@@ -115,7 +116,8 @@ int openVerb(Call& call)
     if (name.empty() && !call.name.quoted) return MCIERR_MISSING_PARAMETER;
     if (name == "all" || call.devices.count(name)) return MCIERR_DUPLICATE_ALIAS;
     std::unique_ptr<Stream> device;
-    const int code = media::openStream(call.name.text, static_cast<std::uintptr_t>(o.parent.value_or(0)), device);
+    const media::Output output{static_cast<std::uintptr_t>(o.parent.value_or(0)), toolkitDisplay(), pictureHost()};
+    const int code = media::openStream(call.name.text, output, device);
     if (code) return code;
     call.devices[name] = std::move(device);
     return 0;

@@ -36,7 +36,7 @@ GstBusSyncReply Device::filter(GstBus*, GstMessage* message, gpointer)
     }
 }
 
-int Device::open(const std::string& path, std::uintptr_t window, std::unique_ptr<Device>& out)
+int Device::open(const std::string& path, const Output& output, std::unique_ptr<Device>& out)
 {
     if (path.empty()) return MCIERR_FILE_NOT_FOUND;
     struct stat st{};
@@ -44,41 +44,31 @@ int Device::open(const std::string& path, std::uintptr_t window, std::unique_ptr
     // Only regular files: a pipe or a device could block the open forever or never end.
     if (!S_ISREG(st.st_mode) || st.st_size == 0) return MCIERR_INVALID_FILE;
     if (!gstReady()) return MCIERR_INTERNAL;
-    if (window != 0) surviveGoneWindows();
+    const std::vector<VideoOutput> outputs = videoOutputs(output);
+    if (output.display.kind == DisplayKind::X11 && outputs.size() > 1) surviveGoneWindows();
     // A sink that draws costs a GL context, and the software renderer behind
     // it, before a single frame: a stream without a picture, opened first
     // with nothing that draws, never builds one.
-    if (window != 0 && windowExists(window)) {
-        std::unique_ptr<Device> probe(new Device());
-        // A file that fails here fails whatever would draw it.
-        if (const int code = probe->start(path, window, nullptr)) return code;
-        if (probe->videoStreams_ == 0) {
-            out = std::move(probe);
-            return 0;
+    std::unique_ptr<Device> device(new Device());
+    // A file that fails here fails whatever would draw it.
+    if (const int code = device->start(path, output, VideoOutput::Nowhere)) return code;
+    if (device->videoStreams_ > 0 && outputs.front() != VideoOutput::Nowhere) {
+        for (const VideoOutput kind : outputs) {
+            device.reset(new Device());
+            const int code = device->start(path, output, kind);
+            // Only a sink that cannot draw on this display gives the next one
+            // a turn; the last draws nowhere, and the sound plays all the same.
+            if (code != 0 && (!device->videoSinkFailed_ || kind == VideoOutput::Nowhere)) return code;
+            if (code == 0) break;
         }
     }
-    // The GL sink scales into the window and honours the render rectangle;
-    // the plain X sink only draws at the video's own size, but needs no GL
-    // on the display.
-    std::vector<const char*> sinks = {nullptr};
-    if (window != 0 && windowExists(window)) sinks = {"glimagesink", "ximagesink"};
-    int code = MCIERR_INTERNAL;
-    for (const char* sink : sinks) {
-        std::unique_ptr<Device> device(new Device());
-        code = device->start(path, window, sink);
-        if (code == 0) {
-            out = std::move(device);
-            return 0;
-        }
-        // Only a sink that cannot draw on this display gives the next one a turn.
-        if (!device->videoSinkFailed_) break;
-    }
-    return code;
+    out = std::move(device);
+    return 0;
 }
 
-int Device::start(const std::string& path, std::uintptr_t window, const char* sinkName)
+int Device::start(const std::string& path, const Output& output, VideoOutput kind)
 {
-    if (const int code = buildPipeline(path, window, sinkName)) return code;
+    if (const int code = buildPipeline(path, output, kind)) return code;
     if (const int code = preroll()) return code;
     if (videoStreams_ > 0) readPicture();
     readLength(path);
@@ -86,7 +76,7 @@ int Device::start(const std::string& path, std::uintptr_t window, const char* si
     return state_ == State::Broken ? MCIERR_INVALID_FILE : 0;
 }
 
-int Device::buildPipeline(const std::string& path, std::uintptr_t window, const char* sinkName)
+int Device::buildPipeline(const std::string& path, const Output& output, VideoOutput kind)
 {
     pipeline_ = gst::sink(gst_element_factory_make("playbin", nullptr));
     if (!pipeline_) return MCIERR_INTERNAL;
@@ -99,8 +89,9 @@ int Device::buildPipeline(const std::string& path, std::uintptr_t window, const 
     const gst::Error error(rawError);
     if (!uri) return MCIERR_FILE_NOT_FOUND;
     const gst::Element audio = makeAudioSink();
-    videoSink_ = makeVideoSink(window, sinkName);
-    drawsInWindow_ = sinkName != nullptr;
+    videoSink_ = makeVideoSink(kind, output);
+    output_ = output;
+    shownBy_ = kind;
     if (!audio || !videoSink_) {
         videoSinkFailed_ = !videoSink_;
         return MCIERR_INTERNAL;
@@ -110,8 +101,8 @@ int Device::buildPipeline(const std::string& path, std::uintptr_t window, const 
     g_object_set(playbin, "uri", uri.get(), "audio-sink", audio.get(), "video-sink", videoSink_.get(),
                  "force-aspect-ratio", FALSE, nullptr);
     watchForMidi(playbin);
-    if (drawsInWindow_ && GST_IS_VIDEO_OVERLAY(playbin))
-        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(playbin), static_cast<guintptr>(window));
+    if (drawsIntoWindow() && GST_IS_VIDEO_OVERLAY(playbin))
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(playbin), static_cast<guintptr>(output.window));
     return 0;
 }
 
@@ -175,6 +166,7 @@ Device::~Device()
 {
     if (pipeline_ && !wedged_) setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit);
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+    if (shownBy_ == VideoOutput::Painted && output_.pictures) output_.pictures->withdraw(output_.window);
 }
 
 // Waits for a pending state change (preroll after open or seek), watching for errors.
@@ -376,7 +368,12 @@ int Device::putRectangle(long long x, long long y, long long w, long long h)
     pump();
     if (w <= 0 || h <= 0 || w > G_MAXINT || h > G_MAXINT || x < G_MININT || x > G_MAXINT || y < G_MININT || y > G_MAXINT)
         return MCIERR_OUTOFRANGE;
-    if (wedged_ || !drawsInWindow_ || !GST_IS_VIDEO_OVERLAY(pipeline_.get())) return 0;
+    if (shownBy_ == VideoOutput::Painted && output_.pictures) {
+        output_.pictures->place(output_.window,
+                                {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)});
+        return 0;
+    }
+    if (wedged_ || !drawsIntoWindow() || !GST_IS_VIDEO_OVERLAY(pipeline_.get())) return 0;
     GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(pipeline_.get());
     gst_video_overlay_set_render_rectangle(overlay, static_cast<gint>(x), static_cast<gint>(y), static_cast<gint>(w),
                                            static_cast<gint>(h));

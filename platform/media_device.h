@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gst_ptr.h"
+#include "platform/media_sinks.h"
 #include "platform/media_stream.h"
 
 #include <chrono>
@@ -13,8 +14,8 @@ namespace platform::media {
 
 class Device final : public Stream {
 public:
-    // Opens `path`, drawing into the native window `window` when it has a picture.
-    static int open(const std::string& path, std::uintptr_t window, std::unique_ptr<Device>& out);
+    // Opens `path`, drawing into `output` when it has a picture.
+    static int open(const std::string& path, const Output& output, std::unique_ptr<Device>& out);
     ~Device() override;
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -40,9 +41,9 @@ private:
     enum class State { Ready, Playing, Ended, Broken };
 
     Device() = default;
-    // Builds the pipeline and prerolls it; `sinkName` null: no window to draw in.
-    int start(const std::string& path, std::uintptr_t window, const char* sinkName);
-    int buildPipeline(const std::string& path, std::uintptr_t window, const char* sinkName);
+    // Builds the pipeline with the video shown by `kind` and prerolls it.
+    int start(const std::string& path, const Output& output, VideoOutput kind);
+    int buildPipeline(const std::string& path, const Output& output, VideoOutput kind);
     int preroll();
     void readPicture();
     void readLength(const std::string& path);
@@ -51,6 +52,7 @@ private:
     void pump();
     void handle(GstMessage* message);
     void pauseIfPlaying();
+    bool drawsIntoWindow() const { return shownBy_ == VideoOutput::Gl || shownBy_ == VideoOutput::X; }
     bool ended() const { return state_ == State::Ended || state_ == State::Broken; }
     bool countsFrames() const { return frames_ && hasVideo() && fpsN_ > 0 && fpsD_ > 0; }
     long long toUnits(std::int64_t ns, bool round) const;
@@ -61,7 +63,8 @@ private:
     gst::Element pipeline_;
     gst::Bus bus_;
     gst::Element videoSink_;
-    bool drawsInWindow_ = false;
+    Output output_;
+    VideoOutput shownBy_ = VideoOutput::Nowhere;
     bool videoSinkFailed_ = false;  // the sink cannot draw on this display
     bool wedged_ = false;           // a stop never returned: no state change may be asked again
     bool prerolling_ = false;       // opening: a stream stopped as not linked starts again, not fatal

@@ -48,12 +48,12 @@ void* engineEntry(const char* name)
 
 }  // namespace
 
-int openStream(const std::string& path, std::uintptr_t window, std::unique_ptr<Stream>& out)
+int openStream(const std::string& path, const Output& output, std::unique_ptr<Stream>& out)
 {
     static const auto open = reinterpret_cast<OpenEntry>(engineEntry(kOpenEntryName));
     if (!open) return MCIERR_INTERNAL;
     Stream* stream = nullptr;
-    const int code = open(path.c_str(), window, &stream);
+    const int code = open(path.c_str(), &output, &stream);
     out.reset(stream);
     return code;
 }

@@ -3,11 +3,12 @@
 #include "platform/media_device.h"
 #include "platform/media_stream.h"
 
-extern "C" __attribute__((visibility("default"))) int zelko_media_open(const char* path, std::uintptr_t window,
-                                                                     platform::media::Stream** out)
+extern "C" __attribute__((visibility("default"))) int zelko_media_open(const char* path,
+                                                                       const platform::media::Output* output,
+                                                                       platform::media::Stream** out)
 {
     std::unique_ptr<platform::media::Device> device;
-    const int code = platform::media::Device::open(path, window, device);
+    const int code = platform::media::Device::open(path, *output, device);
     *out = device.release();
     return code;
 }

@@ -1,5 +1,8 @@
 #include "platform/media_sinks.h"
 #include "platform/decoder_ranks.h"
+#include "platform/gl_display.h"
+#include "platform/painted_sink.h"
+#include "platform/x_window.h"
 
 #include <gst/video/videooverlay.h>
 #include <unistd.h>
@@ -75,20 +78,63 @@ gst::Element makeAudioSink()
     return gst::sink(gst_element_factory_make("autoaudiosink", nullptr));
 }
 
-gst::Element makeVideoSink(std::uintptr_t window, const char* sinkName)
+std::vector<VideoOutput> videoOutputs(const Output& output)
 {
-    if (sinkName) {
-        gst::Element sink = gst::sink(gst_element_factory_make(sinkName, nullptr));
-        if (sink && GST_IS_VIDEO_OVERLAY(sink.get()))
-            gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), static_cast<guintptr>(window));
-        return sink;
+    if (output.window == 0) return {VideoOutput::Nowhere};
+    std::vector<VideoOutput> kinds;
+    const NativeDisplay& display = output.display;
+    // The GL sink scales into the window and honours the render rectangle;
+    // the plain X sink only draws at the video's own size, but needs no GL
+    // on the display. Both only into a window that is there: one that is
+    // not would end the process inside the sink.
+    if (display.kind == DisplayKind::X11 && display.connection) {
+        if (!windowExists(output.window, display.connection)) return {VideoOutput::Nowhere};
+        kinds = {VideoOutput::Gl, VideoOutput::X};
     }
-    // Decoded frames paced by the clock, drawn nowhere: a sink that accepts
-    // anything would let playbin skip decoding altogether.
+    if (display.kind != DisplayKind::Absent && output.pictures) kinds.push_back(VideoOutput::Painted);
+    kinds.push_back(VideoOutput::Nowhere);
+    return kinds;
+}
+
+namespace {
+
+gst::Element drawingSink(const char* factory, std::uintptr_t window)
+{
+    gst::Element sink = gst::sink(gst_element_factory_make(factory, nullptr));
+    if (sink && GST_IS_VIDEO_OVERLAY(sink.get()))
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), static_cast<guintptr>(window));
+    return sink;
+}
+
+// Decoded frames paced by the clock, drawn nowhere: a sink that accepts
+// anything would let playbin skip decoding altogether.
+gst::Element nowhereSink()
+{
     gst::Element sink = gst::sink(gst_element_factory_make("fakevideosink", nullptr));
     if (!sink) sink = gst::sink(gst_element_factory_make("fakesink", nullptr));
     if (sink) g_object_set(sink.get(), "sync", TRUE, nullptr);
     return sink;
+}
+
+}  // namespace
+
+gst::Element makeVideoSink(VideoOutput kind, const Output& output)
+{
+    switch (kind) {
+    case VideoOutput::Gl: {
+        gst::Element sink = drawingSink("glimagesink", output.window);
+        if (sink && !useToolkitGlDisplay(sink.get(), output.display.connection)) return nullptr;
+        return sink;
+    }
+    case VideoOutput::X: {
+        gst::Element sink = drawingSink("ximagesink", output.window);
+        if (sink) g_object_set(sink.get(), "display", displayName(output.display.connection).c_str(), nullptr);
+        return sink;
+    }
+    case VideoOutput::Painted: return makePaintedSink(output.window, output.pictures);
+    case VideoOutput::Nowhere: break;
+    }
+    return nowhereSink();
 }
 
 void watchForMidi(GstElement* playbin)

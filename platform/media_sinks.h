@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/gst_ptr.h"
+#include "platform/media_stream.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform::media {
 
@@ -15,8 +17,15 @@ bool gstReady();
 // silently to a fake sink and lose the clock that paces playback.
 gst::Element makeAudioSink();
 
-// `sinkName` draws into `window`; without one the frames go nowhere.
-gst::Element makeVideoSink(std::uintptr_t window, const char* sinkName);
+// What shows a video's picture. Nowhere still decodes it, paced by the clock.
+enum class VideoOutput { Nowhere, Gl, X, Painted };
+
+// The outputs worth trying for `output`, best first; the last draws nowhere,
+// so that a file whose picture cannot be shown still plays its sound.
+std::vector<VideoOutput> videoOutputs(const Output& output);
+
+// A sink of the kind `kind` for `output`; null when this machine lacks it.
+gst::Element makeVideoSink(VideoOutput kind, const Output& output);
 
 // Gives the MIDI decoders that `playbin` builds the soundfont on this machine.
 void watchForMidi(GstElement* playbin);

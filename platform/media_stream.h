@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/display.h"
+
 namespace platform::media {
 
 // How a halted device names itself.
@@ -31,12 +33,20 @@ public:
     virtual int height() const = 0;
 };
 
-// Opens `path`, drawing into the native window `window` when it has a
-// picture; MCIERR_INTERNAL when the engine cannot be loaded.
-int openStream(const std::string& path, std::uintptr_t window, std::unique_ptr<Stream>& out);
+// Where a device draws its picture: the window it was opened in (0: none),
+// on the toolkit's display, or painted by the toolkit's host.
+struct Output {
+    std::uintptr_t window = 0;
+    NativeDisplay display;
+    PictureHost* pictures = nullptr;
+};
+
+// Opens `path`, drawing into `output` when it has a picture; MCIERR_INTERNAL
+// when the engine cannot be loaded.
+int openStream(const std::string& path, const Output& output, std::unique_ptr<Stream>& out);
 
 // The module's one entry point, looked up by this name.
-using OpenEntry = int (*)(const char* path, std::uintptr_t window, Stream** out);
+using OpenEntry = int (*)(const char* path, const Output* output, Stream** out);
 inline constexpr const char* kOpenEntryName = "zelko_media_open";
 
 }  // namespace platform::media

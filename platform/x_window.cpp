@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -30,11 +29,15 @@ struct CloseDisplay {
 
 }  // namespace
 
-bool windowExists(std::uintptr_t handle)
+std::string displayName(std::uintptr_t connection)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return false;
-    const std::unique_ptr<Display, CloseDisplay> dpy(XOpenDisplay(nullptr));
+    return connection ? DisplayString(reinterpret_cast<Display*>(connection)) : "";
+}
+
+bool windowExists(std::uintptr_t handle, std::uintptr_t connection)
+{
+    if (!connection) return false;
+    const std::unique_ptr<Display, CloseDisplay> dpy(XOpenDisplay(displayName(connection).c_str()));
     if (!dpy) return false;
     XSync(dpy.get(), False);
     auto previous = XSetErrorHandler(trapXError);

@@ -3,13 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform::media {
 
-// Whether `handle` names a window on $DISPLAY. A handle that names none would
-// kill the process inside a video sink (X errors are fatal by default), so it
-// is checked on a connection of our own.
-bool windowExists(std::uintptr_t handle);
+// The name of the X server that `connection` (an Xlib Display*) speaks to.
+std::string displayName(std::uintptr_t connection);
+
+// Whether `handle` names a window on the server of `connection`. A handle that
+// names none would kill the process inside a video sink (X errors are fatal by
+// default), so it is checked on a connection of our own to that server.
+bool windowExists(std::uintptr_t handle, std::uintptr_t connection);
 
 // From here on, X errors about a window or drawable that is gone no longer end
 // the process; any other error still goes to the handler there before.

@@ -26,6 +26,9 @@
 #include <thread>
 #include <vector>
 
+// After the test framework: Xlib's macros would clash with its names.
+#include "tests/support/drawing_display.h"
+
 namespace platform {
 namespace {
 
@@ -615,7 +618,7 @@ WindowPicture sampleWindow(Display* display, Window window, int width, int heigh
 
 TEST_F(Media, DrawsTheVideoInsideTheParentWindow)
 {
-    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    Display* display = zelko::testing::drawingDisplay();
     if (!display) GTEST_SKIP() << "no X display";
     const int screen = DefaultScreen(display);
     const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 400, 300, 0,
@@ -646,7 +649,6 @@ TEST_F(Media, DrawsTheVideoInsideTheParentWindow)
     EXPECT_LT(seen.black, 100 * 75 / 2);
     EXPECT_EQ(mci("close MCI").code, 0);
     XDestroyWindow(display, window);
-    XCloseDisplay(display);
 }
 
 bool libraryLoaded(const char* name)
@@ -664,10 +666,9 @@ bool glSinkLoaded() { return libraryLoaded("libgstopengl"); }
 // for a stream that has a picture.
 TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
 {
-    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    Display* display = zelko::testing::drawingDisplay();
     if (!display) GTEST_SKIP() << "no X display";
     if (glSinkLoaded()) {
-        XCloseDisplay(display);
         GTEST_SKIP() << "an earlier test in this process built the GL sink";
     }
     const int screen = DefaultScreen(display);
@@ -687,7 +688,6 @@ TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
     EXPECT_TRUE(glSinkLoaded());
     EXPECT_EQ(mci("close MCI").code, 0);
     XDestroyWindow(display, window);
-    XCloseDisplay(display);
 }
 
 

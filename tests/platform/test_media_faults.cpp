@@ -30,6 +30,9 @@
 #include <thread>
 #include <vector>
 
+// After the test framework: Xlib's macros would clash with its names.
+#include "tests/support/drawing_display.h"
+
 extern char** environ;
 
 namespace platform {
@@ -277,7 +280,7 @@ Window shownWindow(Display* display)
 
 TEST_F(MediaFaults, VideoWindowDestroyedUnderTheSink)
 {
-    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+    Display* display = zelko::testing::drawingDisplay();
     if (!display) GTEST_SKIP() << "no X display";
     const Window window = shownWindow(display);
     openAndPlay(dir / "bars.avi", window);
@@ -291,16 +294,13 @@ TEST_F(MediaFaults, VideoWindowDestroyedUnderTheSink)
     mci("pause F");
     mci("play F");
     EXPECT_EQ(mci("close F").code, 0);
-    XCloseDisplay(display);
 
     // The process is still sound enough to draw a new file in a new window.
-    Display* again = XOpenDisplay(nullptr);
-    ASSERT_NE(again, nullptr);
-    const Window second = shownWindow(again);
+    const Window second = shownWindow(display);
     openAndPlay(dir / "bars.avi", second);
     EXPECT_EQ(mci("close F").code, 0);
-    XDestroyWindow(again, second);
-    XCloseDisplay(again);
+    XDestroyWindow(display, second);
+    XSync(display, False);
 }
 
 // A damaged Ogg file (kept from a damaged-media run) that fails to open just
