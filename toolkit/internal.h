@@ -69,6 +69,30 @@ void applyFont(QWidget* w, const Font& font);
 // reach its corners in the picture. Rows and columns past the picture's edge
 // repeat the cut of its last row or column, so the outline stays smooth.
 QRegion outlineOf(const QImage& picture, QSize window, QColor cut);
+// Held while Qt starts: Qt's X11 platform wherever there is an X display,
+// unless the user chose a platform.
+class XwaylandPreference {
+public:
+    XwaylandPreference();
+    ~XwaylandPreference();
+    XwaylandPreference(const XwaylandPreference&) = delete;
+    XwaylandPreference& operator=(const XwaylandPreference&) = delete;
+
+private:
+    bool chosen_ = false;
+};
+// False on Wayland, where the compositor alone places windows.
+bool windowsPlaceThemselves();
+// Where windows cannot place themselves, a window without a border sized to
+// the whole screen is shown full screen, the only way it can cover it; a
+// border or another size takes it out again.
+void followFullScreen(Window::Impl& window);
+// The live window whose handle() is `handle`; null if none.
+Window* windowByHandle(std::uintptr_t handle);
+// Said once Qt is up: its display connection and the host that paints
+// pictures into windows, for the media engine; gone before Qt goes.
+void connectVideoOutput();
+void disconnectVideoOutput();
 // On X11: the window holds screen row 0, so that it may slide up past the top.
 void holdTopRow(QWidget* w);
 // HTML views come from a library of their own; it installs their maker.

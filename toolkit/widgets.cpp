@@ -15,7 +15,9 @@
 #include <QStyleOptionTab>
 #include <QStyleOptionViewItem>
 #include <QTimer>
+#include <QWindow>
 
+#include "toolkit/internal.h"
 #include "toolkit/skin_slider.h"
 #include "toolkit/toolkit.h"
 
@@ -172,6 +174,11 @@ void FormWidget::changeEvent(QEvent* e)
 void FormWidget::mousePressEvent(QMouseEvent* e)
 {
     if (draggable_ && e->button() == Qt::LeftButton) {
+        // Where a window cannot move itself, the compositor moves it for the user.
+        if (!windowsPlaceThemselves() && windowHandle() && windowHandle()->startSystemMove()) {
+            e->accept();
+            return;
+        }
         dragging_ = true;
         dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
         e->accept();

@@ -114,7 +114,9 @@ void Window::setTop(int v) { moveTo(left(), v); }
 
 void Window::moveTo(int x, int y)
 {
-    if (!d_->widget) return;
+    // Where windows cannot place themselves the position stays the
+    // compositor's; what places a window degrades to leaving it there.
+    if (!d_->widget || !detail::windowsPlaceThemselves()) return;
     // Before its native window exists Qt places the frame itself, once it knows it.
     if (!d_->widget->testAttribute(Qt::WA_WState_Created)) {
         d_->widget->move(x, y);
@@ -132,12 +134,16 @@ void Window::moveTo(int x, int y)
 // the window manager, which may add none, or add it only once the window shows.
 void Window::setWidth(int v)
 {
-    if (d_->widget) d_->widget->resize(std::max(0, v), d_->widget->height());
+    if (!d_->widget) return;
+    d_->widget->resize(std::max(0, v), d_->widget->height());
+    detail::followFullScreen(*d_);
 }
 
 void Window::setHeight(int v)
 {
-    if (d_->widget) d_->widget->resize(d_->widget->width(), std::max(0, v));
+    if (!d_->widget) return;
+    d_->widget->resize(d_->widget->width(), std::max(0, v));
+    detail::followFullScreen(*d_);
 }
 
 int Window::clientWidth() const { return d_->widget ? d_->widget->width() : 0; }
@@ -166,7 +172,9 @@ BorderStyle Window::borderStyle() const { return d_->border; }
 void Window::setBorderStyle(BorderStyle b)
 {
     d_->border = b;
-    if (d_->widget) detail::applyBorder(d_->widget, b);
+    if (!d_->widget) return;
+    detail::followFullScreen(*d_);
+    detail::applyBorder(d_->widget, b);
 }
 
 WindowState Window::windowState() const
@@ -197,7 +205,22 @@ void Window::setWindowState(WindowState s)
 std::uintptr_t Window::handle() const
 {
     if (!d_->widget || QGuiApplication::platformName() == QLatin1String("offscreen")) return 0;
+    // Only an X window has an id another client can use; elsewhere the
+    // handle names the window to the toolkit's picture host alone.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return reinterpret_cast<std::uintptr_t>(d_.get());
     return static_cast<std::uintptr_t>(d_->widget->winId());
+}
+
+Window* detail::windowByHandle(std::uintptr_t handle)
+{
+    for (const auto& w : registry().windows) {
+        const auto& d = w->impl();
+        if (d.destroyed || !d.widget) continue;
+        // An X window's id only once it has one: asking would create it.
+        const auto id = static_cast<std::uintptr_t>(d.widget->internalWinId());
+        if (handle == reinterpret_cast<std::uintptr_t>(&d) || (id != 0 && handle == id)) return w.get();
+    }
+    return nullptr;
 }
 
 void Window::onCreated(std::function<void()> f) { d_->created = std::move(f); }
@@ -378,7 +401,11 @@ struct Application::Impl {
 
 Application::Application(int& argc, char** argv) : d_(std::make_unique<Impl>())
 {
-    if (!QCoreApplication::instance()) d_->app = std::make_unique<QApplication>(argc, argv);
+    if (!QCoreApplication::instance()) {
+        const detail::XwaylandPreference preference;
+        d_->app = std::make_unique<QApplication>(argc, argv);
+    }
+    detail::connectVideoOutput();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(detail::makeSuiteStyle());
     detail::installQtTranslations();
@@ -392,6 +419,7 @@ Application::~Application()
     // The registries hold Qt objects (windows with their timers and menus,
     // the tray icon, decoded pictures): they go now, while Qt is still here,
     // not in static destruction after it.
+    detail::disconnectVideoOutput();
     detail::releaseTrayIcon();
     auto& reg = registry();
     for (auto& w : reg.windows) {
