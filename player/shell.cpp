@@ -41,6 +41,7 @@ void bindMainWindow(tk::Window& main)
         playlist->setVisible(false);
         s.lastMciResult = 1;
         tk::trayIconSet(main, mainWindowForm().icon, "Zelvora系统功能");
+        tk::trayIconMenu(main.control(ctl::kTrayMenu));
         main.control(ctl::kTrayMenu).setItemChecked(0, true);
     });
 

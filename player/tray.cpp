@@ -72,6 +72,9 @@ void toggleMainWindow()
     tk::Control& menu = trayMenu();
     const bool shown = menu.itemChecked(0);
     if (shown) {
+        // Hidden, the panel comes back only through the tray icon's menu:
+        // on a desktop with no tray to show the icon, it stays.
+        if (!tk::trayIconReachable()) return;
         main.setVisible(false);
     } else {
         main.setVisible(true);

@@ -31,6 +31,7 @@ std::unique_ptr<DialogHost>& hostSlot()
 std::optional<std::pair<int, int>> screenOverride, mouseOverride;
 std::optional<Rect> availableOverride;
 std::optional<DateTime> clockOverride;
+std::optional<bool> trayHostOverride;
 
 struct Tray {
     std::unique_ptr<QSystemTrayIcon> icon;
@@ -165,6 +166,20 @@ bool trayIconVisible()
     return tray().icon && tray().icon->isVisible();
 }
 
+bool trayIconReachable()
+{
+    if (!trayIconVisible()) return false;
+    // Asked afresh: a tray host can come and go while the program runs.
+    return trayHostOverride ? *trayHostOverride : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void setTrayHostOverride(std::optional<bool> present) { trayHostOverride = present; }
+
+void trayIconMenu(Control& menu)
+{
+    if (tray().icon) tray().icon->setContextMenu(menu.impl().menu.get());
+}
+
 std::string trayIconTip()
 {
     return tray().icon ? tray().icon->toolTip().toStdString() : std::string();
@@ -179,7 +194,9 @@ void simulateTrayEvent(int action)
 void popUpMenuAtTray(Control& menu)
 {
     QMenu* m = menu.impl().menu.get();
-    if (!m) return;
+    // A tray that shows the icon's menu by itself (an X tray on the right
+    // button) has shown it already.
+    if (!m || m->isVisible()) return;
     QPoint at = QCursor::pos();
     if (tray().icon && tray().icon->geometry().isValid()) at = tray().icon->geometry().center();
     m->popup(at);

@@ -292,6 +292,13 @@ void setClockOverride(std::optional<DateTime> t);
 void trayIconSet(Window& owner, const std::string& iconAsset, const std::string& tip);
 void trayIconRemove();
 bool trayIconVisible();
+// Whether a tray host shows the icon now, so that the user can reach its
+// menu; false on a desktop without a tray, whatever the program asked.
+bool trayIconReachable();
+void setTrayHostOverride(std::optional<bool> present);  // for tests
+// The menu a tray host shows by itself for the icon (StatusNotifier hosts
+// list the application's menu); the tray event fires all the same.
+void trayIconMenu(Control& menu);
 std::string trayIconTip();
 void popUpMenuAtTray(Control& menu);
 // For tests: what the tray would report for a mouse action.

@@ -2,16 +2,23 @@
 // media widget drives it, with the real media engine. Runs under its own
 // private session bus (dbus-run-session); one case starts a bus of its own to
 // take it away.
+#include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <regex>
 
@@ -58,11 +65,11 @@ struct Reply {
 };
 
 // One gdbus call to `dest`, answered while the player's loop runs.
-Reply call(const std::string& dest, const QStringList& method)
+Reply call(const std::string& dest, const QStringList& method, const QString& path = "/org/mpris/MediaPlayer2")
 {
     QProcess p;
-    p.start("gdbus", QStringList{"call", "--session", "--dest", QString::fromStdString(dest), "--object-path",
-                                 "/org/mpris/MediaPlayer2", "--method"} + method);
+    const QString to = QString::fromStdString(dest);
+    p.start("gdbus", QStringList{"call", "--session", "--dest", to, "--object-path", path, "--method"} + method);
     const bool ended = loopUntil([&p] { return p.state() == QProcess::NotRunning; }, 10000);
     if (!ended) p.kill(), p.waitForFinished();
     return {ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardOutput().toStdString(),
@@ -282,8 +289,10 @@ TEST_F(RemoteOnBus, NamesItselfRaisesItsHiddenWindowAndQuits)
                              "'SupportedUriSchemes': <['file']>", "'audio/mpeg'", "'video/mp4'", "'CanQuit': <true>"})
         EXPECT_NE(root.find(want), std::string::npos) << want << " in " << root;
 
-    // Hidden to the tray, as its menu's "主窗口" hides it.
+    // Hidden to the tray, as its menu's "主窗口" hides it where a tray shows it.
+    tk::setTrayHostOverride(true);
     main->control("托盘菜单").chooseItem(0);
+    tk::setTrayHostOverride(std::nullopt);
     ASSERT_FALSE(main->visible());
     ASSERT_TRUE(call(kName, {"org.mpris.MediaPlayer2.Raise"}).ok);
     EXPECT_TRUE(main->visible());
@@ -367,6 +376,119 @@ TEST_F(RemoteOnBus, FindsTheUserBusInTheRuntimeFolder)
     setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), 1);
     if (runtimeBefore) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A StatusNotifier watcher with a host, as KDE runs it (and GNOME with the
+// AppIndicator extension): it answers on a connection and a thread of its
+// own, since Qt asks it with calls that wait.
+class StatusNotifierWatcher final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral(
+            "<interface name=\"org.kde.StatusNotifierWatcher\">"
+            "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" direction=\"in\"/></method>"
+            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+            "</interface>");
+    }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override
+    {
+        const std::lock_guard<std::mutex> lock(guard_);
+        if (m.member() == "RegisterStatusNotifierItem" && !m.arguments().isEmpty()) {
+            items_ << m.arguments().front().toString();
+            return bus.send(m.createReply());
+        }
+        if (m.member() == "RegisterStatusNotifierHost") return bus.send(m.createReply());
+        const QVariantMap properties{{"RegisteredStatusNotifierItems", items_},
+                                     {"IsStatusNotifierHostRegistered", true},
+                                     {"ProtocolVersion", 0}};
+        if (m.member() == "Get" && m.arguments().size() == 2)
+            return bus.send(
+                m.createReply(QVariant::fromValue(QDBusVariant(properties.value(m.arguments()[1].toString())))));
+        if (m.member() == "GetAll") return bus.send(m.createReply(properties));
+        return false;
+    }
+    QStringList items() const
+    {
+        const std::lock_guard<std::mutex> lock(guard_);
+        return items_;
+    }
+
+private:
+    mutable std::mutex guard_;
+    QStringList items_;
+};
+
+class TrayHostOnBus : public RemoteOnBus {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "runs under dbus-run-session";
+        if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no window system for a tray";
+        // Up before the player's icon: Qt looks for a host once, when the first icon shows.
+        thread.start();
+        watcher.moveToThread(&thread);
+        bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "host"));
+        ASSERT_TRUE(bus->registerVirtualObject("/StatusNotifierWatcher", &watcher));
+        ASSERT_TRUE(bus->registerService("org.kde.StatusNotifierWatcher"));
+        RemoteOnBus::SetUp();
+    }
+    void TearDown() override
+    {
+        RemoteOnBus::TearDown();
+        if (bus) bus->unregisterObject("/StatusNotifierWatcher");
+        bus.reset();
+        QDBusConnection::disconnectFromBus("host");
+        thread.quit();
+        thread.wait();
+    }
+
+    QThread thread;
+    StatusNotifierWatcher watcher;
+    std::unique_ptr<QDBusConnection> bus;
+};
+
+std::vector<std::string> menuLabels(const std::string& layout)
+{
+    std::vector<std::string> labels;
+    const std::regex label(R"('label': <'([^']*)'>)");
+    for (auto it = std::sregex_iterator(layout.begin(), layout.end(), label); it != std::sregex_iterator(); ++it)
+        labels.push_back((*it)[1]);
+    return labels;
+}
+
+// Where a StatusNotifier host runs, the icon is listed there with the tray
+// menu, and the host's click reaches the player as the tray's does.
+TEST_F(TrayHostOnBus, TheHostListsTheIconWithItsMenuAndItsClickOpensIt)
+{
+    ASSERT_TRUE(loopUntil([this] { return !watcher.items().isEmpty(); })) << "the icon never registered with the host";
+    const std::string item = watcher.items().front().section('/', 0, 0).toStdString();
+    const Reply menuPath = call(item, {"org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "Menu"},
+                                "/StatusNotifierItem");
+    ASSERT_TRUE(menuPath.ok) << menuPath.err;
+    const std::smatch found = [&] {
+        std::smatch m;
+        std::regex_search(menuPath.out, m, std::regex(R"(objectpath '([^']+)')"));
+        return m;
+    }();
+    ASSERT_FALSE(found.empty()) << menuPath.out;
+    const Reply layout =
+        call(item, {"com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]"}, QString::fromStdString(found[1]));
+    ASSERT_TRUE(layout.ok) << layout.err;
+    EXPECT_EQ(menuLabels(layout.out),
+              (std::vector<std::string>{"主窗口", "Quorrin", "Nimbrel", "Brenvik", "弹出光驱", "关闭光驱", "退出"}))
+        << layout.out;
+
+    EXPECT_TRUE(tk::trayIconReachable());
+    ASSERT_TRUE(call(item, {"org.kde.StatusNotifierItem.Activate", "0", "0"}, "/StatusNotifierItem").ok);
+    EXPECT_TRUE(loopUntil([] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(top) && top->isVisible()) return true;
+        return false;
+    })) << "the host's click did not open the tray menu";
 }
 
 }  // namespace

@@ -15,6 +15,17 @@ using Lines = std::vector<std::string>;
 
 class TrayTest : public zelvora::testing::PlayerFixture {
 protected:
+    // A tray host shows the icon, unless a test takes it away.
+    void SetUp() override
+    {
+        tk::setTrayHostOverride(true);
+        PlayerFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        PlayerFixture::TearDown();
+        tk::setTrayHostOverride(std::nullopt);
+    }
     tk::Control& menu() { return main->control("托盘菜单"); }
     QMenu* shownMenu()
     {
@@ -59,6 +70,23 @@ TEST_F(TrayTest, MainWindowItemTogglesTheWindowAndItsTick)
     EXPECT_FALSE(main->destroyed());
     EXPECT_TRUE(menu().itemChecked(0));
     hideThenShow();
+}
+
+// Hidden, the panel comes back only through the tray's menu: with no tray
+// to show the icon, nothing hides it, whichever way the menu was reached.
+TEST_F(TrayTest, WithoutATrayHostMainWindowLeavesThePanelShown)
+{
+    tk::setTrayHostOverride(false);
+    EXPECT_FALSE(tk::trayIconReachable());
+    menu().chooseItem(0);
+    EXPECT_TRUE(main->visible());
+    EXPECT_TRUE(menu().itemChecked(0));
+
+    // The host comes back: the same choice hides the panel again.
+    tk::setTrayHostOverride(true);
+    menu().chooseItem(0);
+    EXPECT_FALSE(main->visible());
+    EXPECT_FALSE(menu().itemChecked(0));
 }
 
 TEST_F(TrayTest, TheMouseWatchLeavesAPanelHiddenThroughTheTrayHidden)
