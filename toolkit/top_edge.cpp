@@ -17,9 +17,15 @@ void setStrut(QWidget* w)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->display() || !w->testAttribute(Qt::WA_WState_Created)) return;
     Display* display = x11->display();
+    const auto window = static_cast<::Window>(w->winId());
     const long strut[4] = {0, 0, 1, 0};  // left, right, top, bottom
-    XChangeProperty(display, static_cast<::Window>(w->winId()), XInternAtom(display, "_NET_WM_STRUT", False),
-                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    // A dock goes where it asks; GNOME's window manager keeps any other
+    // window wholly on the screen, so it could not slide up at all.
+    const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
     XFlush(display);
 }
 
