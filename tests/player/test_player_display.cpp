@@ -82,6 +82,22 @@ void watchForGlSinks()
 
 bool green(const QColor& c) { return c.green() > 180 && c.red() < 80 && c.blue() < 80; }
 
+// Whether `image` shows the test picture's seven upper bars, left to right,
+// across its whole width: white, yellow, cyan, green, magenta, red, blue.
+bool showsTheBars(const QImage& image)
+{
+    static const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+    if (image.width() < 14 || image.height() < 4) return false;
+    for (int i = 0; i < 7; ++i) {
+        const QColor seen = image.pixelColor(image.width() * (2 * i + 1) / 14, image.height() * 2 / 5);
+        const QColor& want = bars[i];
+        if (std::abs(seen.red() - want.red()) > 60 || std::abs(seen.green() - want.green()) > 60 ||
+            std::abs(seen.blue() - want.blue()) > 60)
+            return false;
+    }
+    return true;
+}
+
 // Whether `image` is green at its centre and near each corner.
 bool greenAllOver(const QImage& image)
 {
@@ -146,6 +162,15 @@ private:
     std::optional<std::string> was_;
 };
 
+// Where ZELKO_DISPLAY_SHOTS names a folder, a picture the test saw is kept
+// there under `name` (the docs' Wayland pictures come from here: nothing
+// outside the compositor can grab a Wayland window).
+void keepForDocs(const QImage& picture, const char* name)
+{
+    if (const char* folder = std::getenv("ZELKO_DISPLAY_SHOTS"); folder && *folder)
+        picture.save(QString::fromUtf8(folder) + "/" + name);
+}
+
 bool onX11() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr; }
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
@@ -155,10 +180,10 @@ protected:
     {
         dir = fs::temp_directory_path() / ("zelvora-display-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        // A plain green picture: any pixel that is not green is not the video.
-        clip = (dir / "green.mp4").string();
+        // The colour bars: a picture cut, shifted or mirrored does not show them in order.
+        clip = (dir / "bars.mp4").string();
         const std::string make =
-            "gst-launch-1.0 -q videotestsrc num-buffers=250 pattern=green "
+            "gst-launch-1.0 -q videotestsrc num-buffers=250 pattern=smpte "
             "! video/x-raw,format=I420,width=320,height=240,framerate=25/1 ! openh264enc "
             "! h264parse ! mp4mux ! filesink location='" +
             clip + "' 2>/dev/null";
@@ -214,7 +239,7 @@ TEST_F(PlayerVideo, TheGlSinkDrawsOnQtsXServerWhateverTheEnvironmentSays)
     const bool drawn = pumpUntil(
         [&] {
             seen = xImageOf(x11->display(), video->handle());
-            return greenAllOver(seen);
+            return showsTheBars(seen);
         },
         8000);
     if (!drawn) seen.save(QStringLiteral("/tmp/zelvora-display-x11.png"));
@@ -247,11 +272,13 @@ TEST_F(PlayerVideo, OnWaylandThePictureIsPaintedInsideTheVideoWindow)
     QImage seen;
     auto showsPicture = [&] {
         seen = widget->grab().toImage();
-        return greenAllOver(seen);
+        return showsTheBars(seen);
     };
     bool painted = pumpUntil(showsPicture, 8000);
     if (!painted) seen.save(QStringLiteral("/tmp/zelvora-display-wayland.png"));
     ASSERT_TRUE(painted) << "the video window does not show the picture; see /tmp/zelvora-display-wayland.png";
+    keepForDocs(seen, "gnome-wayland-video-window.png");
+    if (QWidget* panel = shownWidgetOf(kMainWindow)) keepForDocs(panel->grab().toImage(), "gnome-wayland-panel.png");
 
     main->control("图形按钮3").click();
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -266,7 +293,7 @@ TEST_F(PlayerVideo, OnWaylandThePictureIsPaintedInsideTheVideoWindow)
 
     // Closed: the window shows its own face again.
     main->control("图形按钮7").click();
-    EXPECT_FALSE(greenAllOver(widget->grab().toImage()));
+    EXPECT_FALSE(showsTheBars(widget->grab().toImage()));
 }
 
 // Pictures handed to the toolkit's host from another thread are painted over
