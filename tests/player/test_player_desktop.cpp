@@ -17,13 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/media.h"
-#include "platform/mixer.h"
 #include "player/forms.h"
-#include "player/shell.h"
-#include "player/state.h"
-#include "tests/support/doubles.h"
-#include "tests/support/memory_mixer.h"
+#include "tests/player/engine_fixture.h"
 
 using namespace zelvora;
 namespace fs = std::filesystem;
@@ -112,7 +107,7 @@ bool waitForGreen(std::span<const QPoint> points)
     });
 }
 
-class PlayerOnDesktop : public ::testing::Test {
+class PlayerOnDesktop : public zelvora::testing::RealEnginePlayer {
 protected:
     static void SetUpTestSuite()
     {
@@ -137,29 +132,13 @@ protected:
 
     void SetUp() override
     {
-        dialogs = &zelko::testing::installScriptedDialogs();
-        zelko::testing::installRecordingLauncher();
-        platform::setMediaEngine(nullptr);
-        auto mixer = std::make_shared<platform::MemoryMixer::State>();
-        platform::setMixerOpener([mixer](std::uint32_t) { return std::make_unique<platform::MemoryMixer>(mixer); });
-        state() = PlayerState{};
-        main = startPlayer(zelko::testing::testApp());
-        ASSERT_NE(main, nullptr);
-        video = videoWindow();
+        RealEnginePlayer::SetUp();
         ASSERT_TRUE(waitFor([&] { return mapped(main->handle()); }));
-    }
-    void TearDown() override
-    {
-        if (main && !main->destroyed()) tk::destroyWindow(main);
-        pumpEvents(100);
-        platform::setMixerOpener({});
-        platform::setProgramLauncher(nullptr);
     }
 
     void playClip(const std::string& file = clip)
     {
-        dialogs->files.push_back(file);
-        main->control("图形按钮2").click();
+        open(file);
         ASSERT_EQ(state().isPlaying, 1);
         ASSERT_TRUE(waitFor([&] { return mapped(video->handle()) && frameExtents(video->handle()).find("= 0, 0, 0, 0") ==
                                                                            std::string::npos; }))
@@ -168,9 +147,6 @@ protected:
 
     static inline fs::path dir;
     static inline std::string clip, hd, small;
-    zelko::testing::ScriptedDialogHost* dialogs = nullptr;
-    tk::Window* main = nullptr;
-    tk::Window* video = nullptr;
 };
 
 TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSizeRestores)

@@ -24,13 +24,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/display.h"
-#include "platform/media.h"
-#include "platform/mixer.h"
 #include "player/forms.h"
-#include "player/shell.h"
-#include "player/state.h"
-#include "tests/support/doubles.h"
-#include "tests/support/memory_mixer.h"
+#include "tests/player/engine_fixture.h"
 
 // After the test framework and Qt: Xlib's macros would clash with their names.
 #include <X11/Xlib.h>
@@ -174,7 +169,7 @@ void keepForDocs(const QImage& picture, const char* name)
 bool onX11() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr; }
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-class PlayerVideo : public ::testing::Test {
+class PlayerVideo : public zelvora::testing::RealEnginePlayer {
 protected:
     static void SetUpTestSuite()
     {
@@ -194,35 +189,16 @@ protected:
     void SetUp() override
     {
         watchForGlSinks();
-        dialogs = &zelko::testing::installScriptedDialogs();
-        zelko::testing::installRecordingLauncher();
-        platform::setMediaEngine(nullptr);
-        auto mixer = std::make_shared<platform::MemoryMixer::State>();
-        platform::setMixerOpener([mixer](std::uint32_t) { return std::make_unique<platform::MemoryMixer>(mixer); });
-        state() = PlayerState{};
-        main = startPlayer(zelko::testing::testApp());
-        ASSERT_NE(main, nullptr);
-        video = videoWindow();
-    }
-    void TearDown() override
-    {
-        if (main && !main->destroyed()) tk::destroyWindow(main);
-        pumpEvents(100);
-        platform::setMixerOpener({});
-        platform::setProgramLauncher(nullptr);
+        RealEnginePlayer::SetUp();
     }
     void play()
     {
-        dialogs->files.push_back(clip);
-        main->control("图形按钮2").click();
+        open(clip);
         ASSERT_EQ(state().isPlaying, 1);
     }
 
     static inline fs::path dir;
     static inline std::string clip;
-    zelko::testing::ScriptedDialogHost* dialogs = nullptr;
-    tk::Window* main = nullptr;
-    tk::Window* video = nullptr;
 };
 
 // The environment names another display than Qt's: the video goes where Qt
