@@ -18,6 +18,7 @@ namespace platform::radio {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 std::string typed(std::string_view text, std::string_view home = "/home/ann")
 {
@@ -209,7 +210,8 @@ TEST(Icy, StreamTitlesAreReadFromTheirBlocks)
         std::string block;
         std::optional<std::string> expected;
     } cases[] = {
-        {std::string("StreamTitle='Artist - Song';StreamUrl='';\0\0\0", 47), "Artist - Song"},
+        // A block as it comes: 48 bytes, padded with NULs.
+        {"StreamTitle='Artist - Song';StreamUrl='';\0\0\0\0\0\0\0"s, "Artist - Song"},
         {"StreamTitle='Don't Stop';", "Don't Stop"},
         {"StreamTitle='';", ""},
         {"StreamTitle='  No end ", "No end"},
@@ -217,7 +219,7 @@ TEST(Icy, StreamTitlesAreReadFromTheirBlocks)
         {"StreamTitle='\xC7\xEF\xCC\xEC';", "秋天"},
         {"StreamTitle='caf\xC3\xA9';", "café"},
         {"StreamUrl='http://x';", std::nullopt},
-        {std::string("\0StreamTitle='hidden';", 22), std::nullopt},
+        {"\0StreamTitle='hidden';"s, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(streamTitle(c.block), c.expected) << c.block;
 }
