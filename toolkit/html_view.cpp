@@ -78,7 +78,8 @@ protected:
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 
     // The page's file picker goes through the toolkit's dialog host, like every dialog.
-    QStringList chooseFiles(FileSelectionMode, const QStringList& oldFiles, const QStringList& acceptedMimeTypes) override
+    QStringList chooseFiles(FileSelectionMode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override
     {
         FileDialogRequest request;
         request.title = "打开";
@@ -111,13 +112,17 @@ public:
         const QUrl start = startUrl(address);
         start_ = start;
         auto* page = new Page(start, this);
-        if (start.scheme() == QLatin1String(kPageScheme)) page->setBackgroundColor(kOwnPageBackground);
+        if (start.scheme() == QLatin1String(kPageScheme)) {
+            page->setBackgroundColor(kOwnPageBackground);
+            bridge = installPageBridge(*page);
+        }
         setPage(page);
         connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
             static const bool trace = qEnvironmentVariableIsSet("ZELKO_TRACE_LOADED");
             if (trace)
-                std::fprintf(stderr, "zelko-loaded %lld %s %s\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()),
-                             ok ? "ok" : "failed", qPrintable(url().toString()));
+                std::fprintf(stderr, "zelko-loaded %lld %s %s\n",
+                             static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), ok ? "ok" : "failed",
+                             qPrintable(url().toString()));
             if (loadFinished) loadFinished(ok);
             // A navigation that never asked (a link to about:blank) is taken back.
             if (!url().isEmpty() && !page->admits(url())) QTimer::singleShot(0, this, [this] { load(start_); });
@@ -127,11 +132,13 @@ public:
     }
 
     std::function<void(bool)> loadFinished;
+    QObject* bridge = nullptr;  // owned by the page; only for the program's own pages
 
     QMenu* makeMenu()
     {
         auto* menu = new QMenu(this);
-        if (hasSelection()) menu->addAction(QStringLiteral("复制"), this, [this] { triggerPageAction(QWebEnginePage::Copy); });
+        if (hasSelection())
+            menu->addAction(QStringLiteral("复制"), this, [this] { triggerPageAction(QWebEnginePage::Copy); });
         menu->addAction(QStringLiteral("重新加载"), this, [this] { triggerPageAction(QWebEnginePage::Reload); });
         return menu;
     }
@@ -148,10 +155,7 @@ protected:
     }
 };
 
-HtmlView* viewOf(Control& control)
-{
-    return dynamic_cast<HtmlView*>(control.impl().widget.data());
-}
+HtmlView* viewOf(Control& control) { return dynamic_cast<HtmlView*>(control.impl().widget.data()); }
 
 QWidget* makeHtmlView(Control::Impl& control, QWidget* parent)
 {
@@ -218,6 +222,16 @@ std::vector<std::string> htmlViewMenu(Control& view)
     for (QAction* a : menu->actions()) items.push_back(a->text().toStdString());
     delete menu;
     return items;
+}
+
+void offerPageVerbs(Control& view, std::map<std::string, PageVerb> verbs)
+{
+    if (auto* v = viewOf(view); v && v->bridge) setPageVerbs(v->bridge, std::move(verbs));
+}
+
+void tellPage(Control& view, const std::string& event, const PageValue& data)
+{
+    if (auto* v = viewOf(view); v && v->bridge) tellPageOf(v->bridge, event, data);
 }
 
 void runScript(Control& view, const std::string& script, std::function<void(const std::string&)> done)
