@@ -107,7 +107,7 @@ QUrl startUrl(const std::string& address)
 
 class HtmlView : public QWebEngineView {
 public:
-    HtmlView(const std::string& address, QWidget* parent) : QWebEngineView(parent)
+    HtmlView(const std::string& address, Window* owner, QWidget* parent) : QWebEngineView(parent)
     {
         const QUrl start = startUrl(address);
         start_ = start;
@@ -117,13 +117,14 @@ public:
             bridge = installPageBridge(*page);
         }
         setPage(page);
-        connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
+        connect(page, &QWebEnginePage::loadFinished, this, [this, page, owner](bool ok) {
             static const bool trace = qEnvironmentVariableIsSet("ZELKO_TRACE_LOADED");
             if (trace)
                 std::fprintf(stderr, "zelko-loaded %lld %s %s\n",
                              static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), ok ? "ok" : "failed",
                              qPrintable(url().toString()));
-            if (loadFinished) loadFinished(ok);
+            // A destroyed window's view may still finish a load before it goes: nobody waits for it.
+            if (loadFinished && !(owner && owner->destroyed())) loadFinished(ok);
             // A navigation that never asked (a link to about:blank) is taken back.
             if (!url().isEmpty() && !page->admits(url())) QTimer::singleShot(0, this, [this] { load(start_); });
         });
@@ -160,7 +161,7 @@ HtmlView* viewOf(Control& control) { return dynamic_cast<HtmlView*>(control.impl
 QWidget* makeHtmlView(Control::Impl& control, QWidget* parent)
 {
     installPageScheme(*QWebEngineProfile::defaultProfile());
-    auto* view = new HtmlView(control.form.address, parent);
+    auto* view = new HtmlView(control.form.address, control.window, parent);
     // The view is where the keyboard goes when its window opens.
     view->setFocus(Qt::OtherFocusReason);
     return view;
@@ -226,7 +227,15 @@ std::vector<std::string> htmlViewMenu(Control& view)
 
 void offerPageVerbs(Control& view, std::map<std::string, PageVerb> verbs)
 {
-    if (auto* v = viewOf(view); v && v->bridge) setPageVerbs(v->bridge, std::move(verbs));
+    auto* v = viewOf(view);
+    if (!v || !v->bridge) return;
+    // A verb that comes while the window goes finds nobody to act for.
+    Window* owner = &view.window();
+    for (auto& [name, verb] : verbs)
+        verb = [owner, verb = std::move(verb)](const std::vector<PageValue>& args) {
+            if (!owner->destroyed()) verb(args);
+        };
+    setPageVerbs(v->bridge, std::move(verbs));
 }
 
 void tellPage(Control& view, const std::string& event, const PageValue& data)

@@ -75,28 +75,51 @@ QJsonValue toJson(const PageValue& value)
                       value.variant());
 }
 
-// Made before the page's own scripts: sends wait in order until the channel is up.
-const char* const kBootstrap = R"(
+// The page's side, made before its own scripts: `zelko`, frozen, whose sends
+// and events travel as JSON text in events on the document. The page has no
+// channel of its own to reach for.
+const char* const kPageSide = R"(
 (() => {
   const heard = new Map();
-  const waiting = [];
-  let program = null;
   const zelko = Object.freeze({
     send(verb, ...args) {
-      if (program) program.send(String(verb), args); else waiting.push([String(verb), args]);
+      document.dispatchEvent(new CustomEvent('zelko-send', { detail: JSON.stringify([String(verb), args]) }));
     },
     on(event, handler) { heard.set(String(event), handler); },
   });
   Object.defineProperty(window, 'zelko', { value: zelko, writable: false, configurable: false });
+  document.addEventListener('zelko-told', (e) => {
+    const [event, data] = JSON.parse(e.detail);
+    const handler = heard.get(event);
+    if (handler) handler(data);
+  });
+})();
+)";
+
+// The channel's side, in a world of its own that the page's scripts cannot
+// see: sends wait in order until the channel is up.
+const char* const kChannelSide = R"(
+  const waiting = [];
+  let program = null;
+  document.addEventListener('zelko-send', (e) => {
+    let verb, args;
+    try { [verb, args] = JSON.parse(e.detail); } catch { return; }
+    if (typeof verb !== 'string' || !Array.isArray(args)) return;
+    if (program) program.send(verb, args); else waiting.push([verb, args]);
+  });
+  const tell = (event, json) =>
+    document.dispatchEvent(new CustomEvent('zelko-told', { detail: `[${JSON.stringify(event)},${json}]` }));
   const connect = () => new QWebChannel(qt.webChannelTransport, (channel) => {
     program = channel.objects.program;
-    program.told.connect((event, json) => { const f = heard.get(event); if (f) f(JSON.parse(json)); });
+    program.told.connect(tell);
     for (const [verb, args] of waiting.splice(0)) program.send(verb, args);
   });
   if (window.qt && qt.webChannelTransport) connect();
   else document.addEventListener('DOMContentLoaded', connect, { once: true });
-})();
 )";
+
+// Lets no script of the page's see the channel.
+constexpr quint32 kChannelWorld = QWebEngineScript::ApplicationWorld;
 
 class PageBridge : public QObject {
     Q_OBJECT
@@ -129,7 +152,19 @@ QString channelScript()
 {
     QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!library.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(library.readAll()) + QString::fromUtf8(kBootstrap);
+    return QStringLiteral("(() => {\n") + QString::fromUtf8(library.readAll()) + QString::fromUtf8(kChannelSide) +
+           QStringLiteral("})();\n");
+}
+
+QWebEngineScript documentScript(const char* name, const QString& source, quint32 world)
+{
+    QWebEngineScript script;
+    script.setName(QString::fromLatin1(name));
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(false);
+    return script;
 }
 
 }  // namespace
@@ -144,14 +179,9 @@ QObject* installPageBridge(QWebEnginePage& page)
     auto* bridge = new PageBridge(&page);
     auto* channel = new QWebChannel(&page);
     channel->registerObject(QStringLiteral("program"), bridge);
-    page.setWebChannel(channel, QWebEngineScript::MainWorld);
-    QWebEngineScript bootstrap;
-    bootstrap.setName(QStringLiteral("zelko-bridge"));
-    bootstrap.setSourceCode(script);
-    bootstrap.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    bootstrap.setWorldId(QWebEngineScript::MainWorld);
-    bootstrap.setRunsOnSubFrames(false);
-    page.scripts().insert(bootstrap);
+    page.setWebChannel(channel, kChannelWorld);
+    page.scripts().insert(documentScript("zelko-channel", script, kChannelWorld));
+    page.scripts().insert(documentScript("zelko-page", QString::fromUtf8(kPageSide), QWebEngineScript::MainWorld));
     return bridge;
 }
 
