@@ -2,6 +2,7 @@
 
 #include "netbar/edge.h"
 #include "netbar/forms.h"
+#include "netbar/page_link.h"
 #include "netbar/start_page.h"
 #include "platform/launcher.h"
 #include "toolkit/html_view.h"
@@ -10,6 +11,9 @@ namespace nimbrel {
 
 void bindBar(tk::Window& bar)
 {
+    auto state = std::make_shared<BarState>();
+    linkPage(bar, state);
+    bar.onAboutToBeDestroyed([state] { unlinkPage(*state); });
     bar.onCreated([&bar] { place(bar); });
     bar.onMoved([&bar] { arm(bar); });
     bar.control("时钟1").onTick([&bar] { edgeTick(bar); });
