@@ -118,6 +118,7 @@ tk::RemoteState remoteState()
     r.status = shownStatus();
     Tracking& t = tracking();
     const bool open = r.status != tk::RemoteStatus::Stopped;
+    r.canPlay = open || !state().stoppedFile.empty();
     if (open) {
         const std::string file = unquoted(state().currentFile);
         if (!t.open || file != t.file) {

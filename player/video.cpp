@@ -76,7 +76,9 @@ void showVideoWindow()
 {
     tk::Window* video = videoWindow();
     if (!video) return;
-    video->setVisible(true);
+    // Shown again, a window is activated too, which the window manager
+    // answers by raising it once more.
+    if (!video->visible()) video->setVisible(true);
     if (state().videoFullScreen)
         tk::bringToFront(*video);
     else

@@ -188,6 +188,7 @@ TEST_F(RemoteOnBus, PlaysPausesSeeksAndStopsAsTheWindowShows)
     EXPECT_EQ(get("PlaybackStatus"), "(<'Stopped'>,)\n");
     EXPECT_NE(get("Metadata").find("/org/mpris/MediaPlayer2/TrackList/NoTrack"), std::string::npos);
     // Play opens the stopped file again, from its start.
+    EXPECT_EQ(get("CanPlay"), "(<true>,)\n");
     ASSERT_TRUE(player("Play").ok);
     EXPECT_EQ(status(), kPlaying);
     EXPECT_EQ(get("PlaybackStatus"), "(<'Playing'>,)\n");
