@@ -35,6 +35,15 @@ PageValue memoryRecord(const BarMemory& m)
         {"address", m.lastAddress}, {"volume", m.volume}, {"favourites", favourites}, {"recent", recent}};
 }
 
+// The page shows whole seconds: a position that moved within one changes
+// nothing there, and a page that is told nothing draws nothing.
+bool sameOnScreen(platform::radio::Status a, platform::radio::Status b)
+{
+    const bool sameSecond = std::floor(a.position) == std::floor(b.position);
+    a.position = b.position = 0;
+    return sameSecond && a == b;
+}
+
 class Link : public std::enable_shared_from_this<Link> {
 public:
     Link(tk::Window& bar, std::shared_ptr<BarState> state) : bar_(bar), state_(std::move(state)) {}
@@ -113,8 +122,9 @@ public:
             noteTitle(state_->memory, state_->asked, s.title);
             state_->memoryChanged = true;
         }
+        const bool seen = sameOnScreen(s, state_->shown);
         state_->shown = s;
-        tell("status", statusRecord(s));
+        if (!seen) tell("status", statusRecord(s));
     }
 
 private:

@@ -131,7 +131,13 @@ zelko.on('notice', (text) => {
 });
 
 const address = () => $('address').value.trim();
-$('address').addEventListener('keydown', (e) => { if (e.key === 'Enter' && address()) zelko.send('play', address()); });
+// Sent, the address lets the keyboard go, as a browser's address bar does
+// (and its caret stops blinking: the view repaints nothing while sound plays).
+$('address').addEventListener('keydown', (e) => {
+  if (e.key !== 'Enter' || !address()) return;
+  zelko.send('play', address());
+  $('address').blur();
+});
 $('address').addEventListener('input', showStar);
 $('pick').addEventListener('click', () => zelko.send('pick'));
 $('play').addEventListener('click', () => zelko.send('toggle', address()));
