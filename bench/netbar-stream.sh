@@ -9,7 +9,6 @@
 set -euo pipefail
 runs=${RUNS:-5}
 seconds=${CPU_SECONDS:-30}
-root=$(pwd)
 work=$(mktemp -d)
 station_pid=""
 cleanup() { [ -n "$station_pid" ] && kill "$station_pid" 2>/dev/null; rm -rf "$work"; }
