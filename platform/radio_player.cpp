@@ -20,12 +20,6 @@ constexpr auto kStopLimit = 5000ms;
 // noticed within the seconds the radio promises.
 const char* const kUserAgent = "NimbrelXP/1.0";
 constexpr guint kSourceTimeoutSeconds = 8;
-// A stream's buffer holds a second, which the burst a radio server sends on
-// connecting fills at once: sound starts then, and from there on the full
-// buffer holds the source back, so that it reads what has come in pieces of
-// this size instead of waking for every packet.
-constexpr gint64 kBufferNanoseconds = 1'000'000'000;
-constexpr guint kReadBlock = 16 * 1024;
 // Sound only, with the stream's own volume.
 constexpr guint kAudioOnly = 0x2 | 0x10;
 const char* const kIcyTitleMessage = "zelko-icy-title";
@@ -70,26 +64,12 @@ bool wanted(GstMessage* message, GstElement* pipeline)
 struct Forwarder {
     MessageSink sink;
     GstElement* pipeline;  // not owned: only compared
-    // Whether the last buffering level handed on was full (-1: none yet). A
-    // stream that arrives in real time moves its level dozens of times a
-    // second; the radio acts only when it turns full or stops being full.
-    std::atomic<int> lastFull{-1};
-
-    bool news(GstMessage* message)
-    {
-        if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_BUFFERING) return true;
-        gint percent = 100;
-        gst_message_parse_buffering(message, &percent);
-        const int full = percent >= 100 ? 1 : 0;
-        return lastFull.exchange(full) != full;
-    }
 };
 
 GstBusSyncReply forward(GstBus*, GstMessage* message, gpointer data)
 {
     auto* forwarder = static_cast<Forwarder*>(data);
-    if (wanted(message, forwarder->pipeline) && forwarder->news(message))
-        forwarder->sink(gst::Message(gst_message_ref(message)));
+    if (wanted(message, forwarder->pipeline)) forwarder->sink(gst::Message(gst_message_ref(message)));
     gst_message_unref(message);  // a dropping handler owns the message
     return GST_BUS_DROP;
 }
@@ -165,7 +145,6 @@ struct IcyTap {
         // A drop is the radio's to handle: a source that quietly reconnects
         // mid-stream would hand on bytes that no longer line up.
         if (hasProperty(source, "retries")) g_object_set(source, "retries", 0, nullptr);
-        if (hasProperty(source, "blocksize")) g_object_set(source, "blocksize", kReadBlock, nullptr);
         if (hasProperty(source, "iradio-mode")) g_object_set(source, "iradio-mode", TRUE, nullptr);
         const gst::Pad pad(gst_element_get_static_pad(source, "src"));
         if (!pad) return;
@@ -191,8 +170,7 @@ bool StreamPlayer::build(const std::string& uri, int volume, MessageSink sink)
     const gst::Element audio = media::makeAudioSink();
     if (!pipeline_ || !audio) return false;
     if (hasProperty(audio.get(), "client-name")) g_object_set(audio.get(), "client-name", "Nimbrel", nullptr);
-    g_object_set(pipeline_.get(), "uri", uri.c_str(), "audio-sink", audio.get(), "flags", kAudioOnly,
-                 "buffer-duration", kBufferNanoseconds, "buffer-size", 8 * 1024, nullptr);
+    g_object_set(pipeline_.get(), "uri", uri.c_str(), "audio-sink", audio.get(), "flags", kAudioOnly, nullptr);
     setVolume(volume);
     tap_ = std::make_shared<IcyTap>();
     g_signal_connect_data(
