@@ -381,7 +381,9 @@ void bringToFront(Window& window)
     }
 }
 
-void processPendingEvents()
+namespace {
+
+void processPendingEventsOf(QEventLoop::ProcessEventsFlags kinds)
 {
     // Long loops call this once per step, tens of thousands of times a second.
     // Input and paint more often than a screen refreshes would only repaint
@@ -390,8 +392,14 @@ void processPendingEvents()
     static QElapsedTimer since;
     if (since.isValid() && since.elapsed() < pendingEventsPeriodMs) return;
     since.start();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(kinds);
 }
+
+}  // namespace
+
+void processPendingEvents() { processPendingEventsOf(QEventLoop::AllEvents); }
+
+void processPendingEventsButInput() { processPendingEventsOf(QEventLoop::ExcludeUserInputEvents); }
 
 // ---- application ----
 
