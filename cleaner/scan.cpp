@@ -1,6 +1,7 @@
 #include "cleaner/scan.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,7 @@ struct Walk {
     tk::Window& main;
     const std::vector<std::string>& patterns;
     platform::DirectoryReadAhead* ahead = nullptr;
+    std::function<bool()> whileWaiting;  // for a large directory the read-ahead has yet to hand over
 };
 
 void visit(const Walk& walk, std::string path);
@@ -114,7 +116,7 @@ void visit(const Walk& walk, std::string path)
     if (!keepLive(walk)) return;
     if (path.empty() || path.back() != '\\') path += '\\';
     if (walk.ahead) {
-        if (auto read = walk.ahead->take(path, [&walk] { return keepLive(walk); })) {
+        if (auto read = walk.ahead->take(path, walk.whileWaiting)) {
             visitRead(walk, path, *read);
             return;
         }
@@ -133,7 +135,9 @@ void scanDrive(tk::Window& main, const std::string& drive, const std::vector<std
     // Joins its workers when it goes, also when the window went mid-scan.
     std::optional<platform::DirectoryReadAhead> ahead;
     if (state().readAhead && platform::DirectoryReadAhead::canMatch(patterns)) ahead.emplace(drive, patterns);
-    visit({main, patterns, ahead ? &*ahead : nullptr}, drive);
+    Walk walk{main, patterns, ahead ? &*ahead : nullptr, {}};
+    walk.whileWaiting = [&walk] { return keepLive(walk); };
+    visit(walk, drive);
 }
 
 // A fresh start: an empty list and the status line in view.
@@ -214,7 +218,7 @@ void startScan(tk::Window& main)
 void scanDirectory(tk::Window& main, std::string path)
 {
     const std::vector<std::string> patterns = tickedPatterns(main);
-    visit({main, patterns}, std::move(path));
+    visit({main, patterns, nullptr, {}}, std::move(path));
 }
 
 void stopScan(tk::Window& main, Sizing sizing)
