@@ -181,7 +181,13 @@ void mouseWatch()
 void videoActivated()
 {
     tk::Window* video = videoWindow();
-    if (video && video->windowState() == tk::WindowState::Maximised) watchTimer().setInterval(kWatchInterval);
+    if (!video) return;
+    if (video->windowState() == tk::WindowState::Maximised) watchTimer().setInterval(kWatchInterval);
+    // The window manager raises what it activates, the first show's late
+    // activation and a click alike: the panel goes back over the video.
+    tk::Window* main = tk::findWindow(kMainWindow);
+    if (!state().videoFullScreen && main && main->visible() && main->windowState() != tk::WindowState::Minimised)
+        tk::raise(*main);
 }
 
 bool videoCanClose()
