@@ -23,7 +23,7 @@ void openAbout(tk::Window& main)
 {
     tk::loadWindow(
         aboutWindowForm(),
-        [](tk::Window& about) { about.control("图形按钮1").onClicked([&about] { tk::destroyWindow(&about); }); },
+        [](tk::Window& about) { about.control(ctl::kAboutCloseButton).onClicked([&about] { tk::destroyWindow(&about); }); },
         &main, true);
 }
 
@@ -32,21 +32,21 @@ void openAbout(tk::Window& main)
 void bindMainWindow(tk::Window& main)
 {
     main.onCreated([&main] {
-        main.control("标签2").setCaption("请选择要清理的项目");
+        main.control(ctl::kStatusLabel).setCaption("请选择要清理的项目");
         setUpJunkTypes(main);
         describeDrives(main);
     });
     main.onAboutToBeDestroyed([&main] { stopScan(main); });
-    main.control("图形按钮2").onClicked([&main] {
+    main.control(ctl::kCloseButton).onClicked([&main] {
         tk::setFocus(main);
         tk::destroyWindow(&main);
     });
-    main.control("图形按钮1").onClicked([&main] {
+    main.control(ctl::kMinimiseButton).onClicked([&main] {
         tk::setFocus(main);
         main.setWindowState(tk::WindowState::Minimised);
     });
-    main.control("按钮6").onClicked([&main] { tk::destroyWindow(&main); });
-    main.control("按钮5").onClicked([&main] { openAbout(main); });
+    main.control(ctl::kExitButton).onClicked([&main] { tk::destroyWindow(&main); });
+    main.control(ctl::kAboutButton).onClicked([&main] { openAbout(main); });
     bindScan(main);
     bindProperties(main);
     bindDeletion(main);

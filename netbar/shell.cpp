@@ -12,17 +12,17 @@ void bindBar(tk::Window& bar)
 {
     bar.onCreated([&bar] { place(bar); });
     bar.onMoved([&bar] { arm(bar); });
-    bar.control("时钟1").onTick([&bar] { edgeTick(bar); });
-    bar.control("图形按钮1").onClicked([&bar] {
+    bar.control(ctl::kEdgeTimer).onTick([&bar] { edgeTick(bar); });
+    bar.control(ctl::kMinimiseButton).onClicked([&bar] {
         tk::setFocus(bar);
         bar.setWindowState(tk::WindowState::Minimised);
     });
-    bar.control("图形按钮2").onClicked([&bar] {
+    bar.control(ctl::kCloseButton).onClicked([&bar] {
         tk::setFocus(bar);
         tk::destroyWindow(&bar);
     });
     // Not found or not started: nothing to tell the user.
-    bar.control("图形按钮3").onClicked([] { platform::runProgram("Quorrin.exe"); });
+    bar.control(ctl::kMp3PlayerButton).onClicked([] { platform::runProgram("Quorrin.exe"); });
 }
 
 tk::Window* startBar()

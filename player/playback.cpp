@@ -221,10 +221,10 @@ void closeMedia()
 
 void bindPlayback(tk::Window& main)
 {
-    main.control("图形按钮2").onClicked(chooseAndOpen);
-    main.control("图形按钮5").onClicked(playMedia);
-    main.control("图形按钮6").onClicked(pauseMedia);
-    main.control("图形按钮7").onClicked(stopClicked);
+    main.control(ctl::kOpenButton).onClicked(chooseAndOpen);
+    main.control(ctl::kPlayButton).onClicked(playMedia);
+    main.control(ctl::kPauseButton).onClicked(pauseMedia);
+    main.control(ctl::kStopButton).onClicked(stopClicked);
     // A file named on the command line (or by a desktop's "Open with") plays at once.
     main.onFirstActivated([] {
         auto& s = state();

@@ -29,9 +29,6 @@ const StatusText kStatusTexts[] = {
 };
 
 // The remote's commands that a skin button already answers.
-const char* const kPlayButton = "图形按钮5";
-const char* const kPauseButton = "图形按钮6";
-const char* const kStopButton = "图形按钮7";
 
 tk::Window* mainWindow() { return tk::findWindow(kMainWindow); }
 
@@ -140,10 +137,10 @@ std::unique_ptr<tk::MediaRemote> startRemote()
     tk::RemoteHandlers on{
         .state = remoteState,
         .positionUs = positionUs,
-        .play = [] { press(kPlayButton); },
-        .pause = [] { press(kPauseButton); },
-        .playPause = [] { press(state().playing == Playing::Yes ? kPauseButton : kPlayButton); },
-        .stop = [] { press(kStopButton); },
+        .play = [] { press(ctl::kPlayButton); },
+        .pause = [] { press(ctl::kPauseButton); },
+        .playPause = [] { press(state().playing == Playing::Yes ? ctl::kPauseButton : ctl::kPlayButton); },
+        .stop = [] { press(ctl::kStopButton); },
         .next = sequenceNext,
         .previous = sequencePrevious,
         .raise = raise,

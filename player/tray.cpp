@@ -46,9 +46,9 @@ struct CompanionButton {
 };
 
 const CompanionButton kCompanionButtons[] = {
-    {"图形按钮12", "Quorrin.exe"},
-    {"图形按钮11", "Brenvik.exe"},
-    {"图形按钮8", "NimbrelXP版.exe"},
+    {ctl::kMp3PlayerButton, "Quorrin.exe"},
+    {ctl::kCleanerButton, "Brenvik.exe"},
+    {ctl::kNetBarButton, "NimbrelXP版.exe"},
 };
 
 void chooseMenuItem(int index)
@@ -102,16 +102,16 @@ void bindTray(tk::Window& main)
     // Whoever minimises or restores the panel, the item's tick follows.
     main.onStateChanged(tickMainWindowItem);
 
-    main.control("图形按钮10").onClicked([] {
+    main.control(ctl::kCloseButton).onClicked([] {
         tk::setFocus(mainWindow());
         tk::destroyWindow(&mainWindow());
     });
-    main.control("图形按钮9").onClicked([] {
+    main.control(ctl::kMinimiseButton).onClicked([] {
         tk::setFocus(mainWindow());
         mainWindow().setWindowState(tk::WindowState::Minimised);
     });
     // The volume control starts when the button is released; its click does nothing more.
-    main.control("图形按钮1").onLeftButtonUp([](const tk::MouseArgs&) { startCompanion("Sndvol32.exe"); });
+    main.control(ctl::kSystemVolumeButton).onLeftButtonUp([](const tk::MouseArgs&) { startCompanion("Sndvol32.exe"); });
     for (const CompanionButton& b : kCompanionButtons) {
         const char* commandLine = b.commandLine;
         main.control(b.button).onClicked([commandLine] { startCompanion(commandLine); });

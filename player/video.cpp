@@ -215,8 +215,8 @@ void bindVideoWindow(tk::Window& video)
 
 void bindFullScreen(tk::Window& main)
 {
-    main.control("图形按钮3").onClicked(fullScreen);
-    main.control("图形按钮4").onClicked(normalSize);
+    main.control(ctl::kFullScreenButton).onClicked(fullScreen);
+    main.control(ctl::kNormalSizeButton).onClicked(normalSize);
     main.control(ctl::kMouseWatch).onTick(mouseWatch);
     // The panel brought over a full-screen picture answers Escape too.
     main.onKey("Escape", leaveFullScreen);

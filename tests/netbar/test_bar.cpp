@@ -10,6 +10,7 @@
 #include "netbar/edge.h"
 #include "netbar/forms.h"
 #include "tests/netbar/fixture.h"
+#include "tests/support/form_layout.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -262,31 +263,21 @@ TEST_F(BarTest, ItsArtworkHasTheDeclaredSizesAndFormats)
     EXPECT_EQ(bytes.size(), 44 + 55684);
 }
 
-TEST_F(BarTest, TheFormMatchesTheBarsLayout)
+TEST_F(BarTest, BarWindowLayout)
 {
     const tk::WindowSpec form = barForm("zelko://nimbrel/play.htm");
     EXPECT_EQ(form.rect.width, 685);
     EXPECT_EQ(form.rect.height, 93);
     EXPECT_EQ(form.border, tk::BorderStyle::None);
     EXPECT_TRUE(form.draggable);
-    const struct {
-        const char* name;
-        tk::Kind kind;
-        tk::Rect rect;
-    } expected[] = {
+    const zelko::testing::ControlRow expected[] = {
         {"超文本浏览框1", tk::Kind::HtmlView, {16, 26, 647, 41}},
         {"图形按钮1", tk::Kind::PictureButton, {633, 2, 23, 19}},
         {"图形按钮2", tk::Kind::PictureButton, {655, 3, 23, 19}},
         {"图形按钮3", tk::Kind::PictureButton, {300, 72, 90, 18}},
         {"时钟1", tk::Kind::Timer, {}},
     };
-    ASSERT_EQ(form.controls.size(), std::size(expected));
-    for (const auto& e : expected) {
-        const tk::ControlSpec* c = form.find(e.name);
-        ASSERT_NE(c, nullptr) << e.name;
-        EXPECT_EQ(c->kind, e.kind) << e.name;
-        EXPECT_EQ(c->rect, e.rect) << e.name;
-    }
+    zelko::testing::expectControls(form, expected);
     EXPECT_EQ(form.find("时钟1")->interval, 0);
     EXPECT_EQ(form.find("超文本浏览框1")->address, "zelko://nimbrel/play.htm");
 }
