@@ -1,5 +1,6 @@
 #include "cleaner/shell.h"
 
+#include "cleaner/choices.h"
 #include "cleaner/deletion.h"
 #include "cleaner/drives.h"
 #include "cleaner/forms.h"
@@ -35,8 +36,12 @@ void bindMainWindow(tk::Window& main)
         main.control("标签2").setCaption("请选择要清理的项目");
         setUpJunkTypes(main);
         describeDrives(main);
+        recallChoices(main);
     });
-    main.onAboutToBeDestroyed([&main] { stopScan(main); });
+    main.onAboutToBeDestroyed([&main] {
+        rememberChoices(main);
+        stopScan(main);
+    });
     main.control("图形按钮2").onClicked([&main] {
         tk::setFocus(main);
         tk::destroyWindow(&main);

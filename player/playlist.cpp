@@ -108,6 +108,8 @@ void addEntry()
     list().addItem(dialog.fileName());
 }
 
+void appendEntries(const std::vector<std::string>& paths) { list().insertItems(list().count(), paths); }
+
 void deleteEntries(bool ticked)
 {
     tk::Control& l = list();
@@ -172,7 +174,7 @@ void bindPlaylistWindow(tk::Window& playlist)
     playlist.onActivated(dockPlaylist);
     playlist.onCanClose([] { return false; });
     playlist.onKey("Ctrl+L", togglePlaylist);
-    playlist.onFilesDropped([](const std::vector<std::string>& files) { list().insertItems(list().count(), files); });
+    playlist.onFilesDropped(appendEntries);
     playlist.control(ctl::kDriveBox).onDriveChanged(driveChanged);
     playlist.control("按钮1").onClicked(addEntry);
     playlist.control("按钮2").onClicked([] { deleteEntries(true); });

@@ -3,6 +3,9 @@
 // window, which shows and hides it from its right-button menu or Ctrl+L.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "toolkit/toolkit.h"
 
 namespace zelvora {
@@ -22,6 +25,8 @@ void addEntry();                 // 添加
 void deleteEntries(bool ticked); // 删除所选 (true) and 删除未选 (false)
 void autoSearch();               // 自动搜索
 void playInOrder();              // 顺序播放
+// Adds files at the end of the list, unticked, as a drop on the window does.
+void appendEntries(const std::vector<std::string>& paths);
 bool sequenceRunning();
 // Steps the running sequence to the entry after or before the one playing.
 bool sequenceHasNext();

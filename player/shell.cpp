@@ -2,6 +2,7 @@
 
 #include "platform/media.h"
 #include "player/forms.h"
+#include "player/memory.h"
 #include "player/playback.h"
 #include "player/playlist.h"
 #include "player/position.h"
@@ -39,6 +40,7 @@ void bindMainWindow(tk::Window& main)
         video->setVisible(false);
         playlist = tk::loadWindow(playlistWindowForm(), bindPlaylistWindow);
         playlist->setVisible(false);
+        recallPlayer();
         s.lastMciResult = 1;
         tk::trayIconSet(main, mainWindowForm().icon, "Zelvora系统功能");
         tk::trayIconMenu(main.control(ctl::kTrayMenu));
@@ -55,6 +57,7 @@ void bindMainWindow(tk::Window& main)
     });
 
     main.onAboutToBeDestroyed([] {
+        rememberPlayer();
         state().lastMciResult = platform::mciSendString("close all", nullptr, 0, 0);
         tk::destroyWindow(video);
         tk::destroyWindow(playlist);

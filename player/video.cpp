@@ -138,6 +138,26 @@ void sizeVideoWindow(int width, int height)
     rememberPlacement(*video);
 }
 
+std::optional<std::pair<int, int>> userVideoPlace()
+{
+    tk::Window* video = videoWindow();
+    if (!video) return std::nullopt;
+    noticeUserPlacement(*video);
+    const auto& s = state();
+    if (!s.videoUserPlaced) return std::nullopt;
+    if (s.videoFullScreen && s.videoGeometrySaved) return std::pair{s.savedVideoLeft, s.savedVideoTop};
+    return std::pair{video->left(), video->top()};
+}
+
+void restoreUserVideoPlace(int left, int top)
+{
+    tk::Window* video = videoWindow();
+    if (!video) return;
+    video->setLeft(left);
+    video->setTop(top);
+    state().videoUserPlaced = true;
+}
+
 void fitPicture()
 {
     tk::Window* video = videoWindow();

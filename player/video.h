@@ -3,6 +3,9 @@
 // where the window goes when it is sized to a newly opened video.
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "toolkit/toolkit.h"
 
 namespace zelvora {
@@ -18,6 +21,12 @@ bool videoCanClose();
 // kept) to fit the screen's available area, and placed clear of the main
 // window until the user has moved or sized it; the user's place is kept after.
 void sizeVideoWindow(int width, int height);
+
+// Where the user put the video window, when the user has moved or sized it:
+// its framed place, full screen or not. Null while the player places it.
+std::optional<std::pair<int, int>> userVideoPlace();
+// Puts the window back where the user had it, as if just moved there.
+void restoreUserVideoPlace(int left, int top);
 
 // Where a window of `width` x `height` (frame included) goes so that it does
 // not cover `main`: above it, else to its right, else to its left, inside
