@@ -3,7 +3,7 @@
 #include "netbar/edge.h"
 #include "netbar/forms.h"
 #include "netbar/start_page.h"
-#include "platform/launcher.h"
+#include "platform/companions.h"
 #include "toolkit/html_view.h"
 
 namespace nimbrel {
@@ -21,8 +21,10 @@ void bindBar(tk::Window& bar)
         tk::setFocus(bar);
         tk::destroyWindow(&bar);
     });
-    // Not found or not started: nothing to tell the user.
-    bar.control("图形按钮3").onClicked([] { platform::runProgram("Quorrin.exe"); });
+    bar.control("图形按钮3").onClicked([] {
+        if (!platform::startCompanion("Quorrin.exe"))
+            tk::messageBox(platform::kNoMp3PlayerMessage, tk::MbInfoOk, platform::kNoMp3PlayerTitle);
+    });
 }
 
 tk::Window* startBar()

@@ -9,6 +9,7 @@
 
 #include "netbar/edge.h"
 #include "netbar/forms.h"
+#include "platform/companions.h"
 #include "tests/netbar/fixture.h"
 
 namespace nimbrel::testing {
@@ -195,11 +196,17 @@ TEST_F(BarTest, TheMp3ButtonRunsTheMp3PlayerOnEveryClick)
     EXPECT_FALSE(b.destroyed());
 }
 
-TEST_F(BarTest, AMissingMp3PlayerChangesNothing)
+TEST_F(BarTest, AMissingMp3PlayerIsSaidAndChangesNothingElse)
 {
+    const zelko::testing::ScopedEnvironment nowhere({{"PATH", "/nonexistent-zelko"},
+                                                     {"XDG_CONFIG_DIRS", "/nonexistent-zelko"},
+                                                     {"XDG_DATA_HOME", "/nonexistent-zelko"},
+                                                     {"XDG_DATA_DIRS", "/nonexistent-zelko"}});
     platform::setProgramLauncher(nullptr);
     tk::Window& b = start();
     b.control("图形按钮3").click();
+    EXPECT_EQ(dialogs->messages,
+              (std::vector<zelko::testing::ShownMessage>{{platform::kNoMp3PlayerMessage, tk::MbInfoOk, "Quorrin"}}));
     EXPECT_FALSE(b.destroyed());
     EXPECT_EQ(b.top(), 0);
 }
