@@ -69,6 +69,18 @@ void startCompanion(const char* commandLine)
         tk::messageBox(platform::kNoMp3PlayerMessage, tk::MbInfoOk, platform::kNoMp3PlayerTitle);
 }
 
+void showMainWindow()
+{
+    if (!mainWindowLives()) return;
+    tk::Window& main = mainWindow();
+    // Hidden to the tray: shown the way the tray menu's "主窗口" shows it.
+    if (!trayMenu().itemChecked(0))
+        toggleMainWindow();
+    else
+        main.setWindowState(tk::WindowState::Normal);
+    tk::bringToFront(main);
+}
+
 void toggleMainWindow()
 {
     tk::Window& main = mainWindow();

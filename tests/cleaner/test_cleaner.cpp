@@ -443,4 +443,16 @@ TEST_F(CleanerTest, TheNextStartKeepsTheTicksOfTheTypesAndTheDrives)
     EXPECT_EQ(entries(*main), std::vector<std::string>{"C:\\a.tmp"});
 }
 
+TEST_F(CleanerTest, ALaterStartBringsTheWindowBack)
+{
+    main->control("图形按钮1").click();  // minimise
+    ASSERT_EQ(main->windowState(), tk::WindowState::Minimised);
+    showCleaner();
+    EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(main->visible());
+    main->setVisible(false);
+    showCleaner();
+    EXPECT_TRUE(main->visible());
+}
+
 }  // namespace

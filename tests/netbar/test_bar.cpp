@@ -9,6 +9,7 @@
 
 #include "netbar/edge.h"
 #include "netbar/forms.h"
+#include "netbar/shell.h"
 #include "platform/companions.h"
 #include "tests/netbar/fixture.h"
 
@@ -160,6 +161,25 @@ TEST_F(BarTest, DraggedByItsBackgroundAndEveryMoveArmsTheTimer)
     mouseAt(10, 600);
     edgeTick(b);
     EXPECT_EQ(b.top(), 50);
+}
+
+// A later start of the bar brings this one back, wherever it went; the one
+// bar stays where it docks.
+TEST_F(BarTest, ALaterStartBringsTheBarBackFromMinimisedOrTheEdge)
+{
+    tk::Window& b = start();
+    b.control("图形按钮1").click();
+    ASSERT_EQ(b.windowState(), tk::WindowState::Minimised);
+    showBar();
+    EXPECT_EQ(b.windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(b.visible());
+
+    edgeTick(b);  // the mouse is far away: it slides up to its last row
+    ASSERT_EQ(b.top(), -92);
+    showBar();
+    EXPECT_EQ(b.top(), 0);
+    EXPECT_EQ(b.left(), 185);
+    EXPECT_EQ(tk::findWindow(kBarWindow), &b);
 }
 
 TEST_F(BarTest, AMinimisedBarIsLeftAsItIs)

@@ -1,11 +1,14 @@
 // What the player keeps from one run to the next: change things as a user
-// does, quit, start again, and find them as they were. On doubles, with the
-// store in the test's own folders.
+// does, quit, start again, and find them as they were; and what a later start
+// hands over to the running player. On doubles, with the store in the test's
+// own folders.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "player/playlist.h"
+#include "player/tray.h"
 #include "tests/player/player_fixture.h"
 
 using namespace zelvora;
@@ -94,6 +97,51 @@ TEST_F(PlayerMemoryTest, APlaceThePlayerChoseIsNotTakenForTheUsers)
     open(in("clip.mp4"));
     EXPECT_NE(geometry(*video), placed);
     EXPECT_EQ(video->left(), placed.left + 300);
+}
+
+TEST_F(PlayerMemoryTest, FilesNamedAtStartJoinWhatThePlaylistKept)
+{
+    appendEntries({in("kept.mp3")});
+    main->control("图形按钮10").click();
+    state() = PlayerState{};
+    main = startPlayer(zelko::testing::testApp(), {in("new one.mp3"), in("two.mp3")});
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(paths(), (Paths{in("kept.mp3"), in("new one.mp3"), in("two.mp3")}));
+}
+
+TEST_F(PlayerMemoryTest, ALaterStartsFilesJoinThePlaylistAndTheFirstPlays)
+{
+    appendEntries({in("kept.mp3")});
+    takeHandOver({in("一.mp3"), in("two.mp4")});
+    EXPECT_EQ(paths(), (Paths{in("kept.mp3"), in("一.mp3"), in("two.mp4")}));
+    ASSERT_FALSE(media->commands.empty());
+    EXPECT_EQ(media->commands.front(), "close all");
+    EXPECT_EQ(state().currentFile, "\"" + in("一.mp3") + "\"");
+    EXPECT_EQ(status(), "正在播放文件");
+}
+
+TEST_F(PlayerMemoryTest, ALaterStartWithNoFileBringsThePanelBack)
+{
+    tk::setTrayHostOverride(true);
+    struct Case {
+        const char* what;
+        std::function<void()> away;
+    };
+    const Case cases[] = {
+        {"minimised", [this] { main->control("图形按钮9").click(); }},
+        {"hidden to the tray", [this] { main->control("托盘菜单").chooseItem(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.away();
+        takeHandOver({});
+        EXPECT_TRUE(main->visible());
+        EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+        EXPECT_TRUE(main->control("托盘菜单").itemChecked(0));
+    }
+    tk::setTrayHostOverride(std::nullopt);
+    EXPECT_EQ(list().count(), 0);
+    EXPECT_TRUE(media->commands.empty());
 }
 
 }  // namespace
