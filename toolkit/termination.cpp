@@ -1,7 +1,10 @@
 #include "toolkit/termination.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +18,8 @@ namespace tk::detail {
 namespace {
 
 constexpr std::array kSignals{SIGTERM, SIGHUP, SIGINT};
-// A modal dialog runs a loop of its own that the program's end does not
-// leave; past this, the request ends the process as it would have at once.
+// A modal window that will not close keeps the program from its end; past
+// this, the request ends the process as it would have at once.
 constexpr int kGraceMs = 2000;
 
 // The handler's one way out: the signal's number in a pipe the event loop watches.
@@ -26,6 +29,19 @@ void noteSignal(int signal)
 {
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const auto written = ::write(wakeFd, &byte, 1);
+}
+
+// Runs `end` once only the program's own loop runs: a modal dialog's handler
+// would go on after its window had gone. Each open dialog is closed as its
+// close box closes it (a question is answered no).
+void endOnceUnwound(const std::function<void()>& end)
+{
+    if (QThread::currentThread()->loopLevel() <= 1) {
+        end();
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    QTimer::singleShot(20, [end] { endOnceUnwound(end); });
 }
 
 }  // namespace
@@ -79,7 +95,7 @@ TerminationWatch::TerminationWatch(std::function<void()> end) : d_(std::make_uni
         d_->grace->setSingleShot(true);
         QObject::connect(d_->grace.get(), &QTimer::timeout, [signal] { ::raise(signal); });
         d_->grace->start(kGraceMs);
-        end();
+        endOnceUnwound(end);
     });
 }
 

@@ -7,9 +7,10 @@
 namespace tk::detail {
 
 // While it lives, a request to end (SIGTERM from a logout or `kill`, SIGHUP,
-// Ctrl+C) runs `end` on the event loop, so that the program ends the way its
-// own close ends it and keeps what it keeps then. A second request ends the
-// process at once, as without it.
+// Ctrl+C) runs `end` on the event loop, once any modal dialog open has been
+// closed, so that the program ends the way its own close ends it and keeps
+// what it keeps then. A second request ends the process at once, as without
+// it, and so does the first after two seconds.
 class TerminationWatch {
 public:
     explicit TerminationWatch(std::function<void()> end);
