@@ -10,7 +10,7 @@
 #include "player/forms.h"
 #include "player/playlist.h"
 #include "player/shell.h"
-#include "player/video.h"
+#include "player/video_place.h"
 
 namespace zelvora {
 
@@ -68,7 +68,7 @@ void recallPlaylist(const platform::StateRecord& record)
     }
     tk::Control& list = playlistControl(ctl::kPlaylist);
     const int first = list.count();
-    appendEntries(paths);
+    addEntries(paths);
     for (std::size_t i = 0; i < ticks.size(); ++i)
         if (ticks[i]) list.setItemChecked(first + static_cast<int>(i), true);
     // A folder since removed leaves the box where it starts.

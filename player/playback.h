@@ -1,6 +1,7 @@
 // Opening, playing, pausing and closing the one media device.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,7 +35,7 @@ struct Clock {
 Clock splitSeconds(long long total);
 
 // "1小时2分钟5秒" for 3 725 400 ms.
-std::string lengthText(double lengthMs);
+std::string lengthText(std::int64_t lengthMs);
 
 // A media command with a fresh 128-byte reply; the return code goes to `code`.
 std::string mciQuery(const std::string& command, int& code);

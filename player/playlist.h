@@ -21,12 +21,14 @@ void dockPlaylist();
 void showPlaylist(bool shown);
 void togglePlaylist();
 
-void addEntry();                 // 添加
+// Every entry goes in through here: unticked, showing its file's name, with
+// the full path as its value and its tool tip. `at` -1 appends.
+void addEntries(const std::vector<std::string>& paths, int at = -1);
+
+void addEntry();                 // 添加: the files chosen in the dialog
 void deleteEntries(bool ticked); // 删除所选 (true) and 删除未选 (false)
 void autoSearch();               // 自动搜索
 void playInOrder();              // 顺序播放
-// Adds files at the end of the list, unticked, as a drop on the window does.
-void appendEntries(const std::vector<std::string>& paths);
 bool sequenceRunning();
 // Steps the running sequence to the entry after or before the one playing.
 bool sequenceHasNext();

@@ -26,7 +26,7 @@ void appendStartupFiles()
     std::vector<std::string> files;
     for (const std::string& f : state().startupFiles)
         if (const std::string file = tk::trim(f); !file.empty()) files.push_back(file);
-    if (!files.empty()) appendEntries(files);
+    if (!files.empty()) addEntries(files);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void bindMainWindow(tk::Window& main)
     });
 
     main.onCanClose([&main] {
-        if (state().isPlaying == 1) {
+        if (state().playing == Playing::Yes) {
             // Playback goes on; the player stays in the tray.
             main.setWindowState(tk::WindowState::Minimised);
             return false;
@@ -107,7 +107,7 @@ void takeHandOver(const std::vector<std::string>& files)
         showMainWindow();
         return;
     }
-    appendEntries(files);
+    addEntries(files);
     openByUser(files.front());
 }
 

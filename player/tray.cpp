@@ -69,24 +69,32 @@ void startCompanion(const char* commandLine)
         tk::messageBox(platform::kNoMp3PlayerMessage, tk::MbInfoOk, platform::kNoMp3PlayerTitle);
 }
 
+// Minimised counts as not on the screen: the item then brings it back.
+bool panelOnScreen()
+{
+    const tk::Window& main = mainWindow();
+    return main.visible() && main.windowState() != tk::WindowState::Minimised;
+}
+
+void tickMainWindowItem()
+{
+    if (mainWindowLives()) trayMenu().setItemChecked(0, panelOnScreen());
+}
+
 void showMainWindow()
 {
     if (!mainWindowLives()) return;
-    tk::Window& main = mainWindow();
-    // Hidden to the tray: shown the way the tray menu's "主窗口" shows it.
-    if (!trayMenu().itemChecked(0))
+    // Hidden to the tray or minimised: brought back as the tray menu's "主窗口" brings it.
+    if (!panelOnScreen())
         toggleMainWindow();
     else
-        main.setWindowState(tk::WindowState::Normal);
-    tk::bringToFront(main);
+        tk::bringToFront(mainWindow());
 }
 
 void toggleMainWindow()
 {
     tk::Window& main = mainWindow();
-    tk::Control& menu = trayMenu();
-    const bool shown = menu.itemChecked(0);
-    if (shown) {
+    if (panelOnScreen()) {
         // Hidden, the panel comes back only through the tray icon's menu:
         // on a desktop with no tray to show the icon, it stays.
         if (!tk::trayIconReachable()) return;
@@ -94,8 +102,9 @@ void toggleMainWindow()
     } else {
         main.setVisible(true);
         main.setWindowState(tk::WindowState::Normal);  // a minimised window comes back restored
+        tk::bringToFront(main);
     }
-    menu.setItemChecked(0, !shown);
+    tickMainWindowItem();
 }
 
 void bindTray(tk::Window& main)
@@ -103,6 +112,8 @@ void bindTray(tk::Window& main)
     // Every mouse action on the icon, whichever it is, opens the same menu.
     main.onTrayEvent([](int) { tk::popUpMenuAtTray(trayMenu()); });
     main.control(ctl::kTrayMenu).onItemClicked(chooseMenuItem);
+    // Whoever minimises or restores the panel, the item's tick follows.
+    main.onStateChanged(tickMainWindowItem);
 
     main.control("图形按钮10").onClicked([] {
         tk::setFocus(mainWindow());

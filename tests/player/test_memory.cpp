@@ -59,7 +59,7 @@ protected:
 TEST_F(PlayerMemoryTest, TheNextStartFindsThePlaylistTheFoldersAndTheVideoPlaceAsTheyWere)
 {
     const Paths entries{in("a.mp3"), in("专辑/b \"two\".mp4"), "/gone/c.mp3", in("\xff.wav")};
-    appendEntries(entries);
+    addEntries(entries);
     list().setItemChecked(1, true);
     list().setItemChecked(3, true);
     playlistWindow()->control("目录框1").setPath((music / "专辑").string());
@@ -92,7 +92,7 @@ TEST_F(PlayerMemoryTest, APlaceThePlayerChoseIsNotTakenForTheUsers)
     open(in("clip.mp4"));  // placed beside the panel by the player itself
     const tk::Rect placed = geometry(*video);
     restart();
-    EXPECT_FALSE(state().videoUserPlaced);
+    EXPECT_FALSE(state().videoPlace.chosenByUser);
     main->setLeft(main->left() + 300);  // the panel moved: the video follows it
     open(in("clip.mp4"));
     EXPECT_NE(geometry(*video), placed);
@@ -101,7 +101,7 @@ TEST_F(PlayerMemoryTest, APlaceThePlayerChoseIsNotTakenForTheUsers)
 
 TEST_F(PlayerMemoryTest, FilesNamedAtStartJoinWhatThePlaylistKept)
 {
-    appendEntries({in("kept.mp3")});
+    addEntries({in("kept.mp3")});
     main->control("图形按钮10").click();
     state() = PlayerState{};
     main = startPlayer(zelko::testing::testApp(), {in("new one.mp3"), in("two.mp3")});
@@ -111,12 +111,12 @@ TEST_F(PlayerMemoryTest, FilesNamedAtStartJoinWhatThePlaylistKept)
 
 TEST_F(PlayerMemoryTest, ALaterStartsFilesJoinThePlaylistAndTheFirstPlays)
 {
-    appendEntries({in("kept.mp3")});
+    addEntries({in("kept.mp3")});
     takeHandOver({in("一.mp3"), in("two.mp4")});
     EXPECT_EQ(paths(), (Paths{in("kept.mp3"), in("一.mp3"), in("two.mp4")}));
     ASSERT_FALSE(media->commands.empty());
     EXPECT_EQ(media->commands.front(), "close all");
-    EXPECT_EQ(state().currentFile, "\"" + in("一.mp3") + "\"");
+    EXPECT_EQ(state().currentFile, in("一.mp3"));
     EXPECT_EQ(status(), "正在播放文件");
 }
 

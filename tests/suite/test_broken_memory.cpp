@@ -49,12 +49,12 @@ const Program kPrograms[] = {
          return zelvora::startPlayer(zelko::testing::testApp());
      },
      [](tk::Window&) {
-         zelvora::appendEntries({"/m/a.mp3", "/m/b.mp3"});
+         zelvora::addEntries({"/m/a.mp3", "/m/b.mp3"});
          playlist().setItemChecked(1, true);
      },
      [](tk::Window& main) {
          return playlist().count() == 0 && main.control("通用对话框1").initialDirectory().empty() &&
-                zelvora::playlistWindow()->control("目录框1").path() == "C:\\" && !zelvora::state().videoUserPlaced;
+                zelvora::playlistWindow()->control("目录框1").path() == "C:\\" && !zelvora::state().videoPlace.chosenByUser;
      }},
     {"Brenvik", "XDG_CONFIG_HOME", "brenvik.choices", [] { return brenvik::startCleaner(zelko::testing::testApp()); },
      [](tk::Window& main) {
