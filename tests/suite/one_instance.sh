@@ -4,9 +4,8 @@
 # bus at all. A second start hands over and ends (its time is printed): the
 # player's files play and join its playlist (kept at its end), the minimised
 # windows come back and the bar comes down from the edge; a crashed first
-# instance never blocks the next start;
-# --new-instance starts one beside it. Exit 77 (skipped) without a display or
-# a sound server.
+# instance of each never blocks the next start, and --new-instance starts one
+# beside it. Exit 77 (skipped) without a display or a sound server.
 #   one_instance.sh ZELVORA BRENVIK NIMBREL MAKE_MEDIA
 source "$(dirname "$0")/../support/find_window.sh"
 set -u
@@ -131,22 +130,31 @@ check_cleaner() {
   wait_until 5 gone "$win" || fail "the cleaner did not minimise"
   second "$brenvik"
   wait_until 5 viewable "$win" || fail "a second start did not bring the cleaner back"
+  stop "$pid"
+  echo "  $transport: the cleaner came back from minimised"
+}
 
-  # Killed outright, it leaves its socket (or nothing, on the bus): the next start runs all the same.
+# after_crash PROGRAM TITLE: killed outright, the program leaves its socket (or
+# nothing, on the bus); the next start runs all the same and takes later starts
+# over, and --new-instance runs one beside it.
+after_crash() {
+  local program=$1 title=$2 name other
+  name=$(basename "$program")
+  first "$program" "$title"
   kill -9 "$pid"
   wait "$pid" 2>/dev/null
-  [ "$transport" = bus ] || [ -S "$XDG_RUNTIME_DIR/zelko/Brenvik.socket" ] || fail "the crash left no socket to take over"
-  first "$brenvik" '^ZelkoBrenvik$'
-  second "$brenvik"
+  [ "$transport" = bus ] || [ -S "$XDG_RUNTIME_DIR/zelko/$name.socket" ] || fail "the crash left no socket to take over"
+  first "$program" "$title"
+  second "$program"
 
-  "$brenvik" --new-instance >>"$work/Brenvik.log" 2>&1 &
-  local other=$!
+  "$program" --new-instance >>"$work/$name.log" 2>&1 &
+  other=$!
   pids+=("$other")
-  find_window "$other" '^ZelkoBrenvik$' 30 >/dev/null || fail "--new-instance did not start one beside it"
-  kill -0 "$pid" 2>/dev/null || fail "the first cleaner ended"
+  find_window "$other" "$title" 30 >/dev/null || fail "--new-instance did not start a $name beside it"
+  kill -0 "$pid" 2>/dev/null || fail "the first $name ended"
   stop "$other"
   stop "$pid"
-  echo "  $transport: the cleaner came back from minimised, started after a crash, and --new-instance ran beside it"
+  echo "  $transport: $name started after a crash of the first, and --new-instance ran beside it"
 }
 
 top_of() { xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left Y/ {print $4}'; }
@@ -180,6 +188,9 @@ for transport in bus socket; do
   check_player
   check_cleaner
   check_bar
+  after_crash "$zelvora" '^ZelvoraXP版$'
+  after_crash "$brenvik" '^ZelkoBrenvik$'
+  after_crash "$nimbrel" '^ZelkoNimbrelXP版$'
   if [ "$transport" = bus ] && [ -n "$(ls -A "$XDG_RUNTIME_DIR/zelko" 2>/dev/null)" ]; then
     fail "with a bus, no socket is made"
   fi
