@@ -404,6 +404,13 @@ bool pathExists(const std::string& path)
     return !native.empty() && native[0] == '/' && ::lstat(native.c_str(), &st) == 0;
 }
 
+bool folderExists(const std::string& path)
+{
+    const std::string native = nativePath(path);
+    struct stat st {};
+    return !native.empty() && native[0] == '/' && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::int64_t fileSize(const std::string& path)
 {
     std::string_view dir, name;

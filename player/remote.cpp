@@ -91,16 +91,6 @@ bool open(const std::string& path)
     return shownStatus() != tk::RemoteStatus::Stopped;
 }
 
-void raise()
-{
-    tk::Window* main = mainWindow();
-    if (!main) return;
-    // Hidden to the tray: shown the way the tray menu's "主窗口" shows it.
-    if (!main->control(ctl::kTrayMenu).itemChecked(0)) toggleMainWindow();
-    else main->setWindowState(tk::WindowState::Normal);
-    tk::bringToFront(*main);
-}
-
 void quit()
 {
     // As the tray menu's "退出".
@@ -143,7 +133,7 @@ std::unique_ptr<tk::MediaRemote> startRemote()
         .stop = [] { press(ctl::kStopButton); },
         .next = sequenceNext,
         .previous = sequencePrevious,
-        .raise = raise,
+        .raise = showMainWindow,
         .quit = quit,
         .seekTo = seekTo,
         .open = open,

@@ -1,8 +1,9 @@
 #include "player/tray.h"
 
 #include <string>
+#include <string_view>
 
-#include "platform/launcher.h"
+#include "platform/companions.h"
 #include "platform/media.h"
 #include "player/forms.h"
 
@@ -63,7 +64,9 @@ void chooseMenuItem(int index)
 
 void startCompanion(const char* commandLine)
 {
-    platform::runProgram(commandLine);
+    // The MP3 player is the one companion a desktop may lack under every name: say so.
+    if (!platform::startCompanion(commandLine) && std::string_view(commandLine) == "Quorrin.exe")
+        tk::messageBox(platform::kNoMp3PlayerMessage, tk::MbInfoOk, platform::kNoMp3PlayerTitle);
 }
 
 // Minimised counts as not on the screen: the item then brings it back.
@@ -76,6 +79,16 @@ bool panelOnScreen()
 void tickMainWindowItem()
 {
     if (mainWindowLives()) trayMenu().setItemChecked(0, panelOnScreen());
+}
+
+void showMainWindow()
+{
+    if (!mainWindowLives()) return;
+    // Hidden to the tray or minimised: brought back as the tray menu's "主窗口" brings it.
+    if (!panelOnScreen())
+        toggleMainWindow();
+    else
+        tk::bringToFront(mainWindow());
 }
 
 void toggleMainWindow()

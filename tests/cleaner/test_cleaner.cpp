@@ -2,6 +2,7 @@
 // trees on disk that the C: drive is pointed at.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -388,6 +389,52 @@ TEST(CleanerForms, MainWindowLayout)
     EXPECT_EQ(about.title, "HELP&ABOUT");
     ASSERT_EQ(about.controls.size(), 1u);
     EXPECT_EQ(about.controls[0].rect, (tk::Rect{321, 3, 21, 16}));
+}
+
+}  // namespace
+
+namespace {
+
+// The choices the user made are there on the next start, and what a scan
+// searches follows them.
+TEST_F(CleanerTest, TheNextStartKeepsTheTicksOfTheTypesAndTheDrives)
+{
+    tk::Control* types = &main->control("选择列表框3");
+    types->setItemChecked(3, false);   // *.bak
+    types->setItemChecked(11, false);  // ~*.*
+    tickDrive(0);
+    tickDrive(2);
+    main->control("图形按钮2").click();  // close
+    ASSERT_TRUE(main->destroyed());
+
+    main = startCleaner(zelko::testing::testApp());
+    ASSERT_NE(main, nullptr);
+    types = &main->control("选择列表框3");
+    for (int i = 0; i < types->count(); ++i) EXPECT_EQ(types->itemChecked(i), i != 3 && i != 11) << i;
+    tk::Control& drives = main->control("选择列表框1");
+    EXPECT_EQ((std::vector<bool>{drives.itemChecked(0), drives.itemChecked(1), drives.itemChecked(2)}),
+              (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "zelko" /
+                                                 "brenvik.choices"));
+
+    tree.file("a.tmp");
+    tree.file("b.bak");
+    tree.file("~c.txt");
+    drives.setItemChecked(2, false);  // E: is whatever the machine has
+    scan();
+    EXPECT_EQ(entries(*main), std::vector<std::string>{"C:\\a.tmp"});
+}
+
+TEST_F(CleanerTest, ALaterStartBringsTheWindowBack)
+{
+    main->control("图形按钮1").click();  // minimise
+    ASSERT_EQ(main->windowState(), tk::WindowState::Minimised);
+    showCleaner();
+    EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(main->visible());
+    main->setVisible(false);
+    showCleaner();
+    EXPECT_TRUE(main->visible());
 }
 
 }  // namespace

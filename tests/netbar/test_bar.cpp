@@ -9,6 +9,8 @@
 
 #include "netbar/edge.h"
 #include "netbar/forms.h"
+#include "netbar/shell.h"
+#include "platform/companions.h"
 #include "tests/netbar/fixture.h"
 #include "tests/support/form_layout.h"
 
@@ -162,6 +164,25 @@ TEST_F(BarTest, DraggedByItsBackgroundAndEveryMoveArmsTheTimer)
     EXPECT_EQ(b.top(), 50);
 }
 
+// A later start of the bar brings this one back, wherever it went; the one
+// bar stays where it docks.
+TEST_F(BarTest, ALaterStartBringsTheBarBackFromMinimisedOrTheEdge)
+{
+    tk::Window& b = start();
+    b.control("图形按钮1").click();
+    ASSERT_EQ(b.windowState(), tk::WindowState::Minimised);
+    showBar();
+    EXPECT_EQ(b.windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(b.visible());
+
+    edgeTick(b);  // the mouse is far away: it slides up to its last row
+    ASSERT_EQ(b.top(), -92);
+    showBar();
+    EXPECT_EQ(b.top(), 0);
+    EXPECT_EQ(b.left(), 185);
+    EXPECT_EQ(tk::findWindow(kBarWindow), &b);
+}
+
 TEST_F(BarTest, AMinimisedBarIsLeftAsItIs)
 {
     tk::Window& b = start();
@@ -196,11 +217,17 @@ TEST_F(BarTest, TheMp3ButtonRunsTheMp3PlayerOnEveryClick)
     EXPECT_FALSE(b.destroyed());
 }
 
-TEST_F(BarTest, AMissingMp3PlayerChangesNothing)
+TEST_F(BarTest, AMissingMp3PlayerIsSaidAndChangesNothingElse)
 {
+    const zelko::testing::ScopedEnvironment nowhere({{"PATH", "/nonexistent-zelko"},
+                                                     {"XDG_CONFIG_DIRS", "/nonexistent-zelko"},
+                                                     {"XDG_DATA_HOME", "/nonexistent-zelko"},
+                                                     {"XDG_DATA_DIRS", "/nonexistent-zelko"}});
     platform::setProgramLauncher(nullptr);
     tk::Window& b = start();
     b.control("图形按钮3").click();
+    EXPECT_EQ(dialogs->messages,
+              (std::vector<zelko::testing::ShownMessage>{{platform::kNoMp3PlayerMessage, tk::MbInfoOk, "Quorrin"}}));
     EXPECT_FALSE(b.destroyed());
     EXPECT_EQ(b.top(), 0);
 }
