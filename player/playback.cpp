@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/media.h"
+#include "platform/text.h"
 #include "player/forms.h"
 #include "player/shell.h"
 #include "player/state.h"
@@ -229,7 +230,7 @@ void bindPlayback(tk::Window& main)
     main.onFirstActivated([] {
         auto& s = state();
         if (s.startupFiles.empty()) return;
-        const std::string file = tk::trim(s.startupFiles.front());
+        const std::string file = platform::trim(s.startupFiles.front());
         if (file.empty()) return;
         s.currentFile = file;
         openAndPrepare();

@@ -2,6 +2,7 @@
 
 #include "platform/command_line.h"
 #include "platform/media.h"
+#include "platform/text.h"
 #include "player/forms.h"
 #include "player/memory.h"
 #include "player/playback.h"
@@ -25,7 +26,7 @@ void appendStartupFiles()
 {
     std::vector<std::string> files;
     for (const std::string& f : state().startupFiles)
-        if (const std::string file = tk::trim(f); !file.empty()) files.push_back(file);
+        if (const std::string file = platform::trim(f); !file.empty()) files.push_back(file);
     if (!files.empty()) addEntries(files);
 }
 
