@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cleaner/drives.h"
+#include "cleaner/forms.h"
 #include "cleaner/junk_types.h"
 #include "cleaner/state.h"
 #include "platform/files.h"
@@ -16,9 +17,9 @@ namespace brenvik {
 
 namespace {
 
-tk::Control& results(tk::Window& w) { return w.control("选择列表框2"); }
-tk::Control& status(tk::Window& w) { return w.control("标签2"); }
-tk::Control& selectionBox(tk::Window& w) { return w.control("显框"); }
+tk::Control& results(tk::Window& w) { return w.control(ctl::kResultList); }
+tk::Control& status(tk::Window& w) { return w.control(ctl::kStatusLabel); }
+tk::Control& selectionBox(tk::Window& w) { return w.control(ctl::kSelectedPath); }
 
 // Entries added between two rounds of the window's events inside one
 // directory: a folder of a hundred thousand junk files is no longer one
@@ -131,7 +132,7 @@ void scanDrive(tk::Window& main, const std::string& drive, const std::vector<std
         state().driveNotes.push_back(std::move(note));
         return;
     }
-    main.control("进度条1").setVisible(true);
+    main.control(ctl::kScanProgress).setVisible(true);
     // Joins its workers when it goes, also when the window went mid-scan.
     std::optional<platform::DirectoryReadAhead> ahead;
     if (state().readAhead && platform::DirectoryReadAhead::canMatch(patterns)) ahead.emplace(drive, patterns);
@@ -151,8 +152,8 @@ void showStatusOverEmptyList(tk::Window& main)
 void showScanStarted(tk::Window& main)
 {
     showStatusOverEmptyList(main);
-    main.control("按钮2").setVisible(true);
-    main.control("按钮1").setVisible(false);
+    main.control(ctl::kStopButton).setVisible(true);
+    main.control(ctl::kScanButton).setVisible(false);
 }
 
 // With every type unticked a scan would find nothing: it says so instead.
@@ -173,7 +174,7 @@ std::string totalLine(std::int64_t bytes)
 
 void checkDriveTicks(tk::Window& main)
 {
-    tk::Control& drives = main.control("选择列表框1");
+    tk::Control& drives = main.control(ctl::kDriveList);
     const int n = drives.count();
     for (int i = 0; i < n; ++i) {
         if (drives.itemChecked(i)) {
@@ -200,7 +201,7 @@ void startScan(tk::Window& main)
         return;
     }
     showScanStarted(main);
-    tk::Control& drives = main.control("选择列表框1");
+    tk::Control& drives = main.control(ctl::kDriveList);
     const int n = drives.count();
     for (int i = 0; i < n; ++i) {
         if (drives.itemChecked(i)) scanDrive(main, drives.itemText(i).substr(0, 2), patterns);
@@ -209,9 +210,9 @@ void startScan(tk::Window& main)
     }
     s.stopRequested = 0;
     if (main.destroyed()) return;
-    main.control("进度条1").setVisible(false);
-    main.control("按钮1").setVisible(true);
-    main.control("按钮2").setVisible(false);
+    main.control(ctl::kScanProgress).setVisible(false);
+    main.control(ctl::kScanButton).setVisible(true);
+    main.control(ctl::kStopButton).setVisible(false);
     showTotalSize(main, Sizing::KeepWindowLive);
 }
 
@@ -224,8 +225,8 @@ void scanDirectory(tk::Window& main, std::string path)
 void stopScan(tk::Window& main, Sizing sizing)
 {
     state().stopRequested = 1;
-    main.control("按钮2").setVisible(false);
-    main.control("按钮1").setVisible(true);
+    main.control(ctl::kStopButton).setVisible(false);
+    main.control(ctl::kScanButton).setVisible(true);
     showTotalSize(main, sizing);
 }
 
@@ -258,9 +259,9 @@ void showSelection(tk::Window& main)
 
 void bindScan(tk::Window& main)
 {
-    main.control("按钮1").onClicked([&main] { startScan(main); });
-    main.control("按钮2").onClicked([&main] { stopScan(main, Sizing::KeepWindowLive); });
-    main.control("选择列表框2").onItemSelected([&main] { showSelection(main); });
+    main.control(ctl::kScanButton).onClicked([&main] { startScan(main); });
+    main.control(ctl::kStopButton).onClicked([&main] { stopScan(main, Sizing::KeepWindowLive); });
+    main.control(ctl::kResultList).onItemSelected([&main] { showSelection(main); });
 }
 
 }  // namespace brenvik

@@ -64,7 +64,12 @@ private:
     std::int64_t toNs(long long units) const;
     static GstBusSyncReply filter(GstBus*, GstMessage* message, gpointer);
     static void noteDecoder(GstBin*, GstBin*, GstElement* element, gpointer device);
-    static gboolean exposeLater(gpointer sink);
+    // A place for the picture, given again later.
+    struct Placing {
+        gst::Element overlay;  // the sink that draws
+        struct { int x, y, w, h; } rect;
+    };
+    static gboolean placeAgain(gpointer placing);
 
     gst::Element pipeline_;
     gst::Bus bus_;
