@@ -236,6 +236,10 @@ void raise(Window& window);
 // (8 ms by default) of the last one that did so returns at once; tests set 0
 // to have every call handle what is pending.
 void processPendingEvents();
+// The same, holding input back until the handler that calls it is done: the
+// windows repaint and answer the window system, and no other handler runs
+// nested inside this one.
+void processPendingEventsButInput();
 void setPendingEventsPeriod(int ms);
 
 // The program's frame: set up, then run the message loop until the start-up
@@ -326,9 +330,5 @@ void setSoundsEnabled(bool on);
 
 // The folder the asset names are relative to.
 std::string assetPath(const std::string& asset);
-
-// Text helpers: blanks trimmed from both ends; ASCII letters lowered.
-std::string trim(const std::string& s);
-std::string toLower(const std::string& s);
 
 }  // namespace tk

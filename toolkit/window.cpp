@@ -13,6 +13,7 @@
 #include "platform/window_frame.h"
 #include "toolkit/internal.h"
 #include "toolkit/qt_text.h"
+#include "toolkit/termination.h"
 
 namespace tk {
 
@@ -405,7 +406,9 @@ void raise(Window& window)
     if (auto& w = window.impl().widget) w->raise();
 }
 
-void processPendingEvents()
+namespace {
+
+void processPendingEventsOf(QEventLoop::ProcessEventsFlags kinds)
 {
     // Long loops call this once per step, tens of thousands of times a second.
     // Input and paint more often than a screen refreshes would only repaint
@@ -414,8 +417,14 @@ void processPendingEvents()
     static QElapsedTimer since;
     if (since.isValid() && since.elapsed() < pendingEventsPeriodMs) return;
     since.start();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(kinds);
 }
+
+}  // namespace
+
+void processPendingEvents() { processPendingEventsOf(QEventLoop::AllEvents); }
+
+void processPendingEventsButInput() { processPendingEventsOf(QEventLoop::ExcludeUserInputEvents); }
 
 // ---- application ----
 
@@ -466,6 +475,10 @@ int Application::run(Window* startup)
     if (startup && !startup->destroyed()) {
         QEventLoop loop;
         startup->impl().goneHooks.push_back([&loop] { loop.quit(); });
+        // Ended from outside, the program ends as it does by its own close.
+        const detail::TerminationWatch watch([startup] {
+            if (!startup->destroyed()) destroyWindow(startup);
+        });
         loop.exec();
     }
     runExitRoutine();

@@ -2,8 +2,11 @@
 // trees on disk that the C: drive is pointed at.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include "tests/cleaner/fixture.h"
 #include "tests/cleaner/scan_rounds.h"
 #include "tests/support/doubles.h"
+#include "tests/support/form_layout.h"
 
 using namespace brenvik;
 using zelko::testing::TempTree;
@@ -63,8 +67,8 @@ protected:
 TEST_F(CleanerTest, StartsWithTheTableFilledAndNothingChosen)
 {
     const auto& s = state();
-    for (size_t i = 0; i < 23; ++i) EXPECT_EQ(s.junkPatterns[i], kJunkKinds[i].pattern) << i;
-    for (size_t i = 23; i < 50; ++i) EXPECT_TRUE(s.junkPatterns[i].empty()) << i;
+    for (size_t i = 0; i < kJunkKindCount; ++i) EXPECT_EQ(s.junkPatterns[i], kJunkKinds[i].pattern) << i;
+    for (size_t i = kJunkKindCount; i < kPatternSlots; ++i) EXPECT_TRUE(s.junkPatterns[i].empty()) << i;
     EXPECT_EQ(s.junkPatterns[7], "chk.*");
     EXPECT_EQ(s.junkPatterns[22], "~hh");
     EXPECT_EQ(s.stopRequested, 0);
@@ -291,6 +295,53 @@ TEST_F(CleanerTest, StopKeepsWhatWasFoundAndTheNextScanRunsInFull)
     EXPECT_EQ(entries(*main).size(), 6u);
 }
 
+// A folder of thousands of junk files: the window's events run while it is
+// read and while its entries go in, not only as the scan enters it, and a
+// stop pressed in the middle of it ends the entries right there.
+TEST_F(CleanerTest, AFolderOfThousandsOfFilesKeepsTheWindowLiveAndStopsWhereThePressLands)
+{
+    constexpr int kFiles = 10000;
+    tree.file("after/x.tmp", 1);
+    for (int i = 0; i < kFiles; ++i) tree.file("big/j" + std::to_string(10000 + i) + ".tmp", 1);
+    tickDrive(0);
+    std::vector<std::string> expected = {"C:\\after\\x.tmp"};
+    for (int i = 0; i < kFiles; ++i) expected.push_back("C:\\big\\j" + std::to_string(10000 + i) + ".tmp");
+
+    for (const bool readAhead : {true, false}) {
+        state().readAhead = readAhead;
+        // Every round of events, and a stop pressed at the first that finds
+        // part of the folder listed, when asked for.
+        int rounds = 0, listedAtStop = 0;
+        bool pressStop = false;
+        QTimer everyRound;
+        QObject::connect(&everyRound, &QTimer::timeout, [&] {
+            ++rounds;
+            const int listed = main->control("选择列表框2").count();
+            if (!pressStop || listed < 2 || listedAtStop > 0) return;
+            listedAtStop = listed;
+            main->control("按钮2").click();
+        });
+        everyRound.start(0);
+
+        scan();
+        EXPECT_EQ(entries(*main), expected) << "read ahead " << readAhead;
+        EXPECT_GT(rounds, 3) << "rounds inside the folder beside one at each of the three visits";
+        EXPECT_EQ(main->control("标签2").caption(), totalLine(kFiles + 1));
+
+        pressStop = true;
+        scan();
+        const auto found = entries(*main);
+        ASSERT_GT(listedAtStop, 1) << "read ahead " << readAhead;
+        EXPECT_LT(listedAtStop, kFiles + 1) << "the press landed inside the folder";
+        EXPECT_EQ(found, std::vector<std::string>(expected.begin(), expected.begin() + listedAtStop))
+            << "nothing added after the press, read ahead " << readAhead;
+        EXPECT_EQ(main->control("标签2").caption(), totalLine(listedAtStop));
+        EXPECT_TRUE(main->control("标签2").visible());
+        EXPECT_EQ(state().stopRequested, 0);
+    }
+    state().readAhead = true;
+}
+
 TEST_F(CleanerTest, SelectingAnEntryShowsItsPath)
 {
     tree.file("a.tmp");
@@ -335,17 +386,9 @@ TEST_F(CleanerTest, CloseMinimiseLeaveAndAbout)
     EXPECT_TRUE(main->destroyed());
 }
 
-// The main window's controls as the cleaner's layout documents them.
+// The main window's controls, where the cleaner puts them.
 using tk::Kind;
-struct MainControl {
-    const char* name;
-    Kind kind;
-    tk::Rect rect;
-    const char* parent;
-    int page;
-    bool visible;
-};
-const MainControl kMainControls[] = {
+const zelko::testing::ControlRow kMainControls[] = {
     {"图形按钮2", Kind::PictureButton, {420, 4, 19, 16}, "", 0, true},
     {"图形按钮1", Kind::PictureButton, {395, 3, 23, 18}, "", 0, true},
     {"选择列表框1", Kind::CheckedListBox, {17, 26, 406, 69}, "", 0, true},
@@ -371,21 +414,10 @@ const MainControl kMainControls[] = {
     {"通用对话框1", Kind::FileDialog, {}, "", 0, true},
 };
 
-TEST(CleanerForms, MainWindowMatchesTheDocumentedLayout)
+TEST(CleanerForms, MainWindowLayout)
 {
     const tk::WindowSpec& form = mainWindowForm();
-    ASSERT_EQ(form.controls.size(), std::size(kMainControls));
-    for (const MainControl& row : kMainControls) {
-        const tk::ControlSpec* c = form.find(row.name);
-        ASSERT_NE(c, nullptr) << row.name;
-        EXPECT_EQ(c->kind, row.kind) << row.name;
-        EXPECT_EQ(c->rect, row.rect) << row.name;
-        EXPECT_EQ(c->parent, row.parent) << row.name;
-        if (*row.parent) {
-            EXPECT_EQ(c->page, row.page) << row.name;
-        }
-        EXPECT_EQ(c->visible, row.visible) << row.name;
-    }
+    zelko::testing::expectControls(form, kMainControls);
     EXPECT_EQ(form.rect.width, 446);
     EXPECT_EQ(form.rect.height, 438);
     EXPECT_EQ(form.title, "ZelkoBrenvik");
@@ -406,6 +438,52 @@ TEST(CleanerForms, MainWindowMatchesTheDocumentedLayout)
     EXPECT_EQ(about.title, "HELP&ABOUT");
     ASSERT_EQ(about.controls.size(), 1u);
     EXPECT_EQ(about.controls[0].rect, (tk::Rect{321, 3, 21, 16}));
+}
+
+}  // namespace
+
+namespace {
+
+// The choices the user made are there on the next start, and what a scan
+// searches follows them.
+TEST_F(CleanerTest, TheNextStartKeepsTheTicksOfTheTypesAndTheDrives)
+{
+    tk::Control* types = &main->control("选择列表框3");
+    types->setItemChecked(3, false);   // *.bak
+    types->setItemChecked(11, false);  // ~*.*
+    tickDrive(0);
+    tickDrive(2);
+    main->control("图形按钮2").click();  // close
+    ASSERT_TRUE(main->destroyed());
+
+    main = startCleaner(zelko::testing::testApp());
+    ASSERT_NE(main, nullptr);
+    types = &main->control("选择列表框3");
+    for (int i = 0; i < types->count(); ++i) EXPECT_EQ(types->itemChecked(i), i != 3 && i != 11) << i;
+    tk::Control& drives = main->control("选择列表框1");
+    EXPECT_EQ((std::vector<bool>{drives.itemChecked(0), drives.itemChecked(1), drives.itemChecked(2)}),
+              (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "zelko" /
+                                                 "brenvik.choices"));
+
+    tree.file("a.tmp");
+    tree.file("b.bak");
+    tree.file("~c.txt");
+    drives.setItemChecked(2, false);  // E: is whatever the machine has
+    scan();
+    EXPECT_EQ(entries(*main), std::vector<std::string>{"C:\\a.tmp"});
+}
+
+TEST_F(CleanerTest, ALaterStartBringsTheWindowBack)
+{
+    main->control("图形按钮1").click();  // minimise
+    ASSERT_EQ(main->windowState(), tk::WindowState::Minimised);
+    showCleaner();
+    EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(main->visible());
+    main->setVisible(false);
+    showCleaner();
+    EXPECT_TRUE(main->visible());
 }
 
 }  // namespace
