@@ -5,6 +5,7 @@
 
 #include "netbar/now_showing.h"
 #include "netbar/picking.h"
+#include "platform/text.h"
 #include "toolkit/html_view.h"
 
 namespace nimbrel {
@@ -56,7 +57,7 @@ public:
 
     void play(const std::string& typed)
     {
-        const std::string address = tk::trim(typed);
+        const std::string address = platform::trim(typed);
         if (address.empty()) return;
         state_->asked = address;
         notePlayed(state_->memory, address);
@@ -72,7 +73,7 @@ public:
         const State now = state_->shown.state;
         if (radio && (now == State::Playing || now == State::Connecting || now == State::Reconnecting))
             return radio->pause();
-        if (radio && now == State::Paused && tk::trim(typed) == state_->asked) return radio->resume();
+        if (radio && now == State::Paused && platform::trim(typed) == state_->asked) return radio->resume();
         play(typed.empty() ? state_->asked : typed);
     }
 
@@ -92,7 +93,7 @@ public:
 
     void star(const std::string& typed)
     {
-        const std::string address = tk::trim(typed);
+        const std::string address = platform::trim(typed);
         if (address.empty()) return;
         const bool current = address == state_->asked;
         const platform::radio::Status& s = state_->shown;
