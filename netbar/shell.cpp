@@ -2,6 +2,7 @@
 
 #include "netbar/edge.h"
 #include "netbar/forms.h"
+#include "netbar/page_link.h"
 #include "netbar/start_page.h"
 #include "platform/command_line.h"
 #include "platform/companions.h"
@@ -12,6 +13,9 @@ namespace nimbrel {
 
 void bindBar(tk::Window& bar)
 {
+    auto state = std::make_shared<BarState>();
+    linkPage(bar, state);
+    bar.onAboutToBeDestroyed([state] { unlinkPage(*state); });
     bar.onCreated([&bar] { place(bar); });
     bar.onMoved([&bar] { arm(bar); });
     bar.control(ctl::kEdgeTimer).onTick([&bar] { edgeTick(bar); });

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -78,7 +79,8 @@ protected:
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 
     // The page's file picker goes through the toolkit's dialog host, like every dialog.
-    QStringList chooseFiles(FileSelectionMode, const QStringList& oldFiles, const QStringList& acceptedMimeTypes) override
+    QStringList chooseFiles(FileSelectionMode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override
     {
         FileDialogRequest request;
         request.title = "打开";
@@ -106,19 +108,24 @@ QUrl startUrl(const std::string& address)
 
 class HtmlView : public QWebEngineView {
 public:
-    HtmlView(const std::string& address, QWidget* parent) : QWebEngineView(parent)
+    HtmlView(const std::string& address, Window* owner, QWidget* parent) : QWebEngineView(parent)
     {
         const QUrl start = startUrl(address);
         start_ = start;
         auto* page = new Page(start, this);
-        if (start.scheme() == QLatin1String(kPageScheme)) page->setBackgroundColor(kOwnPageBackground);
+        if (start.scheme() == QLatin1String(kPageScheme)) {
+            page->setBackgroundColor(kOwnPageBackground);
+            bridge = installPageBridge(*page);
+        }
         setPage(page);
-        connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
+        connect(page, &QWebEnginePage::loadFinished, this, [this, page, owner](bool ok) {
             static const bool trace = qEnvironmentVariableIsSet("ZELKO_TRACE_LOADED");
             if (trace)
-                std::fprintf(stderr, "zelko-loaded %lld %s %s\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()),
-                             ok ? "ok" : "failed", qPrintable(url().toString()));
-            if (loadFinished) loadFinished(ok);
+                std::fprintf(stderr, "zelko-loaded %lld %s %s\n",
+                             static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), ok ? "ok" : "failed",
+                             qPrintable(url().toString()));
+            // A destroyed window's view may still finish a load before it goes: nobody waits for it.
+            if (loadFinished && !(owner && owner->destroyed())) loadFinished(ok);
             // A navigation that never asked (a link to about:blank) is taken back.
             if (!url().isEmpty() && !page->admits(url())) QTimer::singleShot(0, this, [this] { load(start_); });
         });
@@ -127,11 +134,13 @@ public:
     }
 
     std::function<void(bool)> loadFinished;
+    QObject* bridge = nullptr;  // owned by the page; only for the program's own pages
 
     QMenu* makeMenu()
     {
         auto* menu = new QMenu(this);
-        if (hasSelection()) menu->addAction(QStringLiteral("复制"), this, [this] { triggerPageAction(QWebEnginePage::Copy); });
+        if (hasSelection())
+            menu->addAction(QStringLiteral("复制"), this, [this] { triggerPageAction(QWebEnginePage::Copy); });
         menu->addAction(QStringLiteral("重新加载"), this, [this] { triggerPageAction(QWebEnginePage::Reload); });
         return menu;
     }
@@ -148,15 +157,12 @@ protected:
     }
 };
 
-HtmlView* viewOf(Control& control)
-{
-    return dynamic_cast<HtmlView*>(control.impl().widget.data());
-}
+HtmlView* viewOf(Control& control) { return dynamic_cast<HtmlView*>(control.impl().widget.data()); }
 
 QWidget* makeHtmlView(Control::Impl& control, QWidget* parent)
 {
     installPageScheme(*QWebEngineProfile::defaultProfile());
-    auto* view = new HtmlView(control.form.address, parent);
+    auto* view = new HtmlView(control.form.address, control.window, parent);
     // The view is where the keyboard goes when its window opens.
     view->setFocus(Qt::OtherFocusReason);
     return view;
@@ -184,6 +190,13 @@ void enableHtmlView()
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     keepDeveloperToolsShut();
+    // The engine's frames handed over as pictures, not drawn again through GL:
+    // a small page that changes once a second then costs far less (a stream
+    // playing in the bar, on a display without a GPU: 70 against 29 CPU ticks
+    // over 20 s). The pages need no WebGL or video. QT_QUICK_BACKEND still
+    // wins; Qt's offscreen platform (the tests') fails on such frames.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The engine's own texts (error pages, form controls) in the suite's language, whatever the locale.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The engine reports its set-up on every start; users have no use for it.
@@ -218,6 +231,24 @@ std::vector<std::string> htmlViewMenu(Control& view)
     for (QAction* a : menu->actions()) items.push_back(a->text().toStdString());
     delete menu;
     return items;
+}
+
+void offerPageVerbs(Control& view, std::map<std::string, PageVerb> verbs)
+{
+    auto* v = viewOf(view);
+    if (!v || !v->bridge) return;
+    // A verb that comes while the window goes finds nobody to act for.
+    Window* owner = &view.window();
+    for (auto& [name, verb] : verbs)
+        verb = [owner, verb = std::move(verb)](const std::vector<PageValue>& args) {
+            if (!owner->destroyed()) verb(args);
+        };
+    setPageVerbs(v->bridge, std::move(verbs));
+}
+
+void tellPage(Control& view, const std::string& event, const PageValue& data)
+{
+    if (auto* v = viewOf(view); v && v->bridge) tellPageOf(v->bridge, event, data);
 }
 
 void runScript(Control& view, const std::string& script, std::function<void(const std::string&)> done)

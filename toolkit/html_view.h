@@ -10,9 +10,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "toolkit/page_value.h"
 #include "toolkit/toolkit.h"
 
 namespace tk {
@@ -28,6 +30,17 @@ void enableHtmlView();
 // Serves the files of the asset folder `assetFolder` as `zelko://HOST/NAME`.
 // Only files below that folder are served, and only for reading.
 void servePages(const std::string& host, const std::string& assetFolder);
+
+// The narrow way between a program and its own page (one that servePages()
+// serves; a page from anywhere else gets none). The page's script calls
+// `zelko.send(VERB, ARGS...)` with the verbs the program offers, and nothing
+// else reaches the program; the verb runs on the program's thread once the
+// page's call has returned. The program tells the page what happened with
+// tellPage(), which the page hears through `zelko.on(EVENT, handler)`.
+// Sends made before the way is open wait for it, in order.
+using PageVerb = std::function<void(const std::vector<PageValue>& args)>;
+void offerPageVerbs(Control& view, std::map<std::string, PageVerb> verbs);
+void tellPage(Control& view, const std::string& event, const PageValue& data);
 
 // What the view shows now.
 std::string htmlViewAddress(Control& view);

@@ -46,7 +46,7 @@ public:
 
     std::string caption() const;  // label, button, check box, group box; edit box text
     void setCaption(const std::string& text);
-    bool checked() const;         // check box
+    bool checked() const;  // check box
     void setChecked(bool v);
 
     // Slider and progress bar. Setting the position never raises "position changed".
@@ -212,13 +212,16 @@ using Binder = std::function<void(Window&)>;
 
 // Loads a window from its form. The binder runs before "created" fires.
 // A modal load returns after the window has been destroyed (it then yields null).
-Window* loadWindow(const WindowSpec& form, const Binder& bind = {}, Window* owner = nullptr,
-                   bool modal = false);
+Window* loadWindow(const WindowSpec& form, const Binder& bind = {}, Window* owner = nullptr, bool modal = false);
 // A timer whose ticks only matter once `descriptor` reads ready (a platform's
 // change signal) sleeps after each tick until it does, then ticks once more
 // after its interval. Its interval, as the program sees it, stays as set.
 // -1 makes it an ordinary timer again.
 void wakeTimerOn(Control& timer, int descriptor);
+// Runs `f` each time `descriptor` reads ready, until `owner` is destroyed.
+// `f` takes what made it ready (a platform's status read does), or it runs
+// again at once.
+void onReadable(Window& owner, int descriptor, std::function<void()> f);
 // Not a close request: "can close" is not asked; "about to be destroyed" runs.
 void destroyWindow(Window* window);
 // Every window loaded and not yet destroyed, by name; null if none.
@@ -270,8 +273,8 @@ struct FileDialogRequest {
     std::string defaultExtension;
     std::string initialDirectory;
     bool save = false;
-    std::string fileName;  // in: the proposed name; out: the chosen path
-    int filterIndex = 1;   // in: the file type shown first; out: the one chosen (from 1)
+    std::string fileName;     // in: the proposed name; out: the chosen path
+    int filterIndex = 1;      // in: the file type shown first; out: the one chosen (from 1)
     Window* owner = nullptr;  // the dialog opens over it, modal to it
     bool multiple = false;    // several existing files may be chosen
     std::vector<std::string> fileNames;  // out: every chosen path, the first being fileName

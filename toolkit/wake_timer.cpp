@@ -24,6 +24,18 @@ void wakeTimerOn(Control& timer, int descriptor)
     c.wake->setEnabled(c.interval > 0 && !c.timer->isActive() && !c.window->destroyed());
 }
 
+void onReadable(Window& owner, int descriptor, std::function<void()> f)
+{
+    Window::Impl& w = owner.impl();
+    if (descriptor < 0 || w.destroyed || !w.widget) return;
+    // Owned by the window's widget; quiet from the moment the window goes.
+    QPointer<QSocketNotifier> notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, w.widget);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [f = std::move(f)] { f(); });
+    w.goneHooks.push_back([notifier] {
+        if (notifier) notifier->setEnabled(false);
+    });
+}
+
 namespace detail {
 
 void sleepAfterTick(Control::Impl& c)

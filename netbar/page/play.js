@@ -1,12 +1,16 @@
-// The bar's own player: a stream or file address, or a file picked from the
-// disk, played in the page. Nothing is fetched but what the user names.
+// The bar's own player: the controls and the screen of the radio, which plays
+// in the bar itself. The page sends the bar its verbs through `zelko` and shows
+// what the bar tells it; it plays nothing and fetches nothing itself.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
-const audio = new Audio();
-audio.preload = 'auto';
-const idleTitle = $('title-text').textContent;
-let pickedUrl = null;  // an object URL of the picked file, given back when replaced
+const idleLine = $('title-text').textContent;
+const noticeTime = 4000;  // ms a notice stands in the title
+
+let status = { state: 'idle', line: idleLine, position: 0, length: 0, live: false };
+let memory = { address: '', volume: 80, favourites: [], recent: [] };
+let memoryHeard = false;
+let notice = null;  // { text, until }
 
 function clock(seconds) {
   if (!Number.isFinite(seconds) || seconds < 0) seconds = 0;
@@ -18,101 +22,162 @@ function clock(seconds) {
 }
 
 function showTime() {
-  const length = Number.isFinite(audio.duration) ? ` / ${clock(audio.duration)}` : '';
-  $('time').textContent = clock(audio.currentTime) + (audio.src ? length : ' / 00:00');
+  const length = status.live ? '' : ` / ${clock(status.length)}`;
+  $('time').textContent = clock(status.position) + length;
 }
 
-function showTitle(text, scrolling) {
-  $('title-text').textContent = text;
+// Long lines scroll, about 40 pixels a second; short ones stand.
+function showTitle(text) {
   const box = $('title');
-  box.classList.toggle('scrolling', scrolling);
-  // About 40 pixels a second, whatever the length.
-  const width = $('title-text').scrollWidth + box.clientWidth;
-  box.style.setProperty('--marquee-time', `${Math.max(4, width / 40)}s`);
+  const span = $('title-text');
+  if (span.textContent === text) return;
+  span.textContent = text;
+  box.classList.remove('scrolling');
+  const overflows = span.scrollWidth > box.clientWidth;
+  box.style.setProperty('--marquee-time', `${Math.max(4, (span.scrollWidth + box.clientWidth) / 40)}s`);
+  box.classList.toggle('scrolling', overflows);
 }
 
-function nameOf(address) {
+function showLine() {
+  const now = Date.now();
+  if (notice && now < notice.until) return showTitle(notice.text);
+  notice = null;
+  showTitle(status.line || idleLine);
+}
+
+// Pause shows only while sound goes out; on the way to sound the button waits.
+function showButton() {
+  const playing = status.state === 'playing';
+  const waiting = status.state === 'connecting' || status.state === 'reconnecting';
+  const button = $('play');
+  button.classList.toggle('playing', playing);
+  button.classList.toggle('waiting', waiting);
+  button.title = playing ? '暂停' : waiting ? '取消连接' : '播放';
+  button.setAttribute('aria-label', button.title);
+  $('title').classList.toggle('failed', status.state === 'failed');
+}
+
+function favouriteName(f) {
+  if (f.title) return f.title;
   try {
-    const url = new URL(address);
+    const url = new URL(f.address);
     const parts = url.pathname.split('/').filter(Boolean);
-    return parts.length ? decodeURIComponent(parts[parts.length - 1]) : url.host || address;
+    return parts.length ? decodeURIComponent(parts[parts.length - 1]) : url.host;
   } catch {
-    return address;
+    return f.address;
   }
 }
 
-// A bare absolute path means the local file.
-function addressToUrl(text) {
-  return text.startsWith('/') ? 'file://' + encodeURI(text) : text;
+function option(text, value) {
+  const o = document.createElement('option');
+  o.textContent = text;
+  o.value = value;
+  return o;
 }
 
-function start(url, title) {
-  if (pickedUrl && url !== pickedUrl) {
-    URL.revokeObjectURL(pickedUrl);
-    pickedUrl = null;
+function showFavourites() {
+  const list = $('favourites');
+  list.replaceChildren(option('收藏夹', ''));
+  list.firstChild.disabled = true;
+  list.firstChild.hidden = true;
+  for (const f of memory.favourites) {
+    const o = option(favouriteName(f), f.address);
+    o.title = f.address;
+    list.append(o);
   }
-  audio.src = url;
-  audio.dataset.title = title;
-  showTitle(title, true);
-  audio.play().catch(() => {});
+  if (memory.favourites.length === 0) list.append(Object.assign(option('（还没有收藏）', ''), { disabled: true }));
+  const importing = option('导入播放列表…', '');
+  importing.dataset.action = 'import';
+  list.append(importing);
+  list.selectedIndex = 0;
+  $('recent').replaceChildren(...memory.recent.map((a) => option(a, a)));
+  showStar();
 }
 
-function openAddress() {
-  const text = $('address').value.trim();
-  if (text) start(addressToUrl(text), nameOf(text));
+function showStar() {
+  const address = $('address').value.trim();
+  const starred = memory.favourites.some((f) => f.address === address);
+  const star = $('star');
+  star.classList.toggle('starred', starred);
+  star.disabled = address === '';
+  star.setAttribute('aria-pressed', String(starred));
+  star.title = starred ? '移出收藏' : '加入收藏';
+  star.setAttribute('aria-label', star.title);
 }
 
-$('address').addEventListener('keydown', (e) => { if (e.key === 'Enter') openAddress(); });
-$('pick').addEventListener('click', () => $('file').click());
-$('file').addEventListener('change', () => {
-  const file = $('file').files[0];
-  if (!file) return;
-  $('address').value = file.name;
-  const url = URL.createObjectURL(file);
-  start(url, file.name);
-  pickedUrl = url;
-  $('file').value = '';
-});
-$('play').addEventListener('click', () => {
-  if (!audio.src) openAddress();
-  else if (audio.paused) audio.play().catch(() => {});
-  else audio.pause();
-});
-
-function showPlaying() {
-  const playing = !audio.paused;
-  $('play').classList.toggle('playing', playing);
-  $('play').title = playing ? '暂停' : '播放';
-  $('play').setAttribute('aria-label', $('play').title);
-}
-audio.addEventListener('play', showPlaying);
-audio.addEventListener('pause', showPlaying);
-audio.addEventListener('ended', () => { showPlaying(); showTitle(audio.dataset.title || idleTitle, false); });
-audio.addEventListener('timeupdate', showTime);
-audio.addEventListener('durationchange', showTime);
-audio.addEventListener('emptied', showTime);
-audio.addEventListener('error', () => {
-  showPlaying();
-  showTitle(`无法播放：${audio.dataset.title || ''}`, false);
-});
-
-function setVolume() {
-  const level = Number($('volume').value);
-  audio.volume = level / 100;
+function showVolume(level) {
+  $('volume').value = String(level);
   $('volume').style.setProperty('--level', `${level}%`);
 }
-$('volume').addEventListener('input', setVolume);
-setVolume();
-showTime();
 
-// What the page shows, for whoever drives it from outside.
+zelko.on('status', (s) => {
+  status = s;
+  showButton();
+  showTime();
+  showLine();
+});
+zelko.on('memory', (m) => {
+  // The box follows what the bar last played; the user's typing is left alone.
+  if (!memoryHeard || m.address !== memory.address) $('address').value = m.address;
+  if (!memoryHeard) showVolume(m.volume);
+  memoryHeard = true;
+  memory = m;
+  showFavourites();
+});
+zelko.on('notice', (text) => {
+  notice = { text, until: Date.now() + noticeTime };
+  showLine();
+  setTimeout(showLine, noticeTime + 50);
+});
+
+const address = () => $('address').value.trim();
+// Sent, the address lets the keyboard go, as a browser's address bar does
+// (and its caret stops blinking: the view repaints nothing while sound plays).
+$('address').addEventListener('keydown', (e) => {
+  if (e.key !== 'Enter' || !address()) return;
+  zelko.send('play', address());
+  $('address').blur();
+});
+$('address').addEventListener('input', showStar);
+$('pick').addEventListener('click', () => zelko.send('pick'));
+$('play').addEventListener('click', () => zelko.send('toggle', address()));
+$('stop').addEventListener('click', () => zelko.send('stop'));
+$('star').addEventListener('click', () => { if (address()) zelko.send('star', address()); });
+$('favourites').addEventListener('change', () => {
+  const chosen = $('favourites').selectedOptions[0];
+  $('favourites').selectedIndex = 0;
+  if (!chosen) return;
+  if (chosen.dataset.action === 'import') return zelko.send('import');
+  if (!chosen.value) return;
+  $('address').value = chosen.value;
+  showStar();
+  zelko.send('play', chosen.value);
+});
+$('volume').addEventListener('input', () => {
+  showVolume(Number($('volume').value));
+  zelko.send('volume', Number($('volume').value), false);
+});
+$('volume').addEventListener('change', () => zelko.send('volume', Number($('volume').value), true));
+
+showButton();
+showTime();
+showFavourites();
+zelko.send('ready');
+
+// What the page shows, for whoever looks at it from outside (tests, screenshots).
 window.nimbrelPlayer = {
   state: () => JSON.stringify({
-    source: audio.currentSrc,
-    paused: audio.paused,
-    position: audio.currentTime,
-    time: $('time').textContent,
+    state: status.state,
+    playing: $('play').classList.contains('playing'),
+    button: $('play').title,
     title: $('title-text').textContent,
-    error: audio.error ? audio.error.code : 0,
+    scrolling: $('title').classList.contains('scrolling'),
+    time: $('time').textContent,
+    position: status.position,
+    address: $('address').value,
+    volume: Number($('volume').value),
+    starred: $('star').classList.contains('starred'),
+    favourites: memory.favourites.map((f) => [f.address, f.title]),
+    offered: [...$('recent').options].map((o) => o.value),
   }),
 };

@@ -1,5 +1,7 @@
 #include "tests/netbar/fixture.h"
 
+#include <cstdlib>
+
 #include "netbar/shell.h"
 #include "toolkit/html_view.h"
 
@@ -8,6 +10,9 @@ namespace nimbrel::testing {
 void BarTest::SetUp()
 {
     tk::enableHtmlView();
+    ASSERT_TRUE(stateHome.isValid());
+    if (const char* old = std::getenv("XDG_STATE_HOME")) savedStateHome = old;
+    setenv("XDG_STATE_HOME", qPrintable(stateHome.path()), 1);
     launcher = &zelko::testing::installRecordingLauncher();
     dialogs = &zelko::testing::installScriptedDialogs();
 }
@@ -19,6 +24,10 @@ void BarTest::TearDown()
     tk::setMousePositionOverride(std::nullopt);
     tk::setScreenSizeOverride(std::nullopt);
     platform::setProgramLauncher(nullptr);
+    if (savedStateHome.empty())
+        unsetenv("XDG_STATE_HOME");
+    else
+        setenv("XDG_STATE_HOME", savedStateHome.c_str(), 1);
 }
 
 tk::Window& BarTest::start(int screenWidth)
@@ -32,10 +41,7 @@ tk::Window& BarTest::start(int screenWidth)
     return *bar;
 }
 
-bool BarTest::waitFor(const std::function<bool()>& done, int ms)
-{
-    return zelko::testing::pumpUntil(done, ms);
-}
+bool BarTest::waitFor(const std::function<bool()>& done, int ms) { return zelko::testing::pumpUntil(done, ms); }
 
 std::string BarTest::script(const std::string& code)
 {
@@ -47,6 +53,32 @@ std::string BarTest::script(const std::string& code)
     });
     EXPECT_TRUE(waitFor([&] { return answered; })) << "no answer to " << code;
     return result;
+}
+
+std::string BarTest::pageState(const std::string& field)
+{
+    return script("String(JSON.parse(nimbrelPlayer.state())." + field + ")");
+}
+
+void BarTest::clickPage(const std::string& id)
+{
+    const std::string box = "document.getElementById('" + id + "').getBoundingClientRect()";
+    const int x = std::stoi(script("String(Math.round(" + box + ".x + " + box + ".width / 2))"));
+    const int y = std::stoi(script("String(Math.round(" + box + ".y + " + box + ".height / 2))"));
+    tk::clickHtmlView(view(), x, y);
+}
+
+void BarTest::typeAddress(const std::string& address)
+{
+    // As JSON: the address may hold quotes.
+    std::string quoted = "\"";
+    for (char c : address) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    script("{ const box = document.getElementById('address'); box.value = " + quoted +
+           "; box.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter'})); } 'ok'");
 }
 
 bool BarTest::waitLoaded()

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/doubles.h"
@@ -29,8 +31,18 @@ protected:
     // Waits until the view's first load has finished; its outcome.
     bool waitLoaded();
 
+    // A field of the page's own state function, as text.
+    std::string pageState(const std::string& field);
+    // A click in the middle of the page's element `id`, as the user makes it.
+    void clickPage(const std::string& id);
+    // The address typed into the page's box and Enter pressed.
+    void typeAddress(const std::string& address);
+
     static void mouseAt(int x, int y) { tk::setMousePositionOverride(std::make_pair(x, y)); }
 
+    // What the bar remembers goes to a folder of the test's own.
+    QTemporaryDir stateHome;
+    std::string savedStateHome;
     tk::Window* bar = nullptr;
     zelko::testing::RecordingLauncher* launcher = nullptr;
     zelko::testing::ScriptedDialogHost* dialogs = nullptr;

@@ -39,7 +39,8 @@ void writeTone(const std::string& path, double seconds)
     u16(16);
     out.write("data", 4);
     u32(frames * 2);
-    for (int i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 0.1))));
+    for (int i = 0; i < frames; ++i)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 0.1))));
 }
 
 class StartPageTest : public BarTest {
@@ -55,8 +56,10 @@ protected:
     void TearDown() override
     {
         unsetenv("ZELKO_START_PAGE");
-        if (savedConfig.empty()) unsetenv("XDG_CONFIG_HOME");
-        else setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        if (savedConfig.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
         BarTest::TearDown();
     }
     void writeSettings(const std::string& text)
@@ -86,10 +89,8 @@ TEST_F(StartPageTest, APageThatCannotLoadShowsTheErrorPageOnceAndTheBarCarriesOn
 {
     const char* pages[] = {
         "http://127.0.0.1:9/play.htm",  // nobody listens
-        "file:///nonexistent/zelko/play.htm",
-        "nosuchscheme://host/play.htm",
-        "zelko://nimbrel/missing.htm",
-        "::not an address::",
+        "file:///nonexistent/zelko/play.htm", "nosuchscheme://host/play.htm",
+        "zelko://nimbrel/missing.htm",        "::not an address::",
     };
     for (const char* page : pages) {
         SCOPED_TRACE(page);
@@ -116,7 +117,10 @@ TEST_F(BarTest, OpensItsOwnPlayerPageAndTakesFocus)
     // Everything the page uses comes from the bar itself.
     EXPECT_EQ(script("getComputedStyle(document.body).backgroundImage.includes('gradient')"), "true");
     EXPECT_EQ(script("typeof window.nimbrelPlayer"), "object");
-    EXPECT_EQ(script("performance.getEntriesByType('resource').filter(e => !e.name.startsWith('zelko://nimbrel/')).length"), "0");
+    EXPECT_EQ(script("typeof window.zelko.send"), "function");
+    EXPECT_EQ(
+        script("performance.getEntriesByType('resource').filter(e => !e.name.startsWith('zelko://nimbrel/')).length"),
+        "0");
     // The keyboard goes to the view when the bar is active.
     QWidget* v = view().impl().widget;
     QWidget* focus = v->window()->focusWidget();
@@ -192,15 +196,8 @@ protected:
         wav = dir.path().toStdString() + "/测试 tone.wav";
         writeTone(wav, 4);
     }
-    std::string state(const char* field) { return script(std::string("JSON.parse(nimbrelPlayer.state()).") + field); }
-    // A click in the middle of the page's element `id`, as the user makes it.
-    void click(const std::string& id)
-    {
-        const std::string box = "document.getElementById('" + id + "').getBoundingClientRect()";
-        const int x = std::stoi(script("String(Math.round(" + box + ".x + " + box + ".width / 2))"));
-        const int y = std::stoi(script("String(Math.round(" + box + ".y + " + box + ".height / 2))"));
-        tk::clickHtmlView(view(), x, y);
-    }
+    std::string state(const char* field) { return pageState(field); }
+    void click(const std::string& id) { clickPage(id); }
 
     QTemporaryDir dir;
     std::string wav;
@@ -214,12 +211,13 @@ TEST_F(PlayerPageTest, PlaysALocalFileByItsAddressAndTheTimeMoves)
     script("document.getElementById('address').value = '" + url + "'; 'ok'");
     waitFor([] { return false; }, 300);
     click("play");
-    EXPECT_TRUE(waitFor([&] { return state("time") == "00:01 / 00:04"; })) << state("time") << " error " << state("error");
+    EXPECT_TRUE(waitFor([&] { return state("time") == "00:01 / 00:04"; })) << state("time") << " " << state("title");
     EXPECT_EQ(state("title"), "测试 tone.wav");
-    EXPECT_EQ(state("paused"), "false");
+    EXPECT_EQ(state("playing"), "true");
     // Play/pause pauses, and the time holds.
     click("play");
-    EXPECT_TRUE(waitFor([&] { return state("paused") == "true"; }));
+    EXPECT_TRUE(waitFor([&] { return state("state") == "paused"; }));
+    EXPECT_EQ(state("playing"), "false");
     const std::string held = state("position");
     waitFor([] { return false; }, 500);
     EXPECT_EQ(state("position"), held);
@@ -234,8 +232,9 @@ TEST_F(PlayerPageTest, PicksALocalFileThroughTheDialogHost)
     waitFor([] { return false; }, 500);
     click("pick");
     EXPECT_TRUE(waitFor([&] { return !dialogs->fileRequests.empty(); })) << "no file dialog";
-    EXPECT_TRUE(waitFor([&] { return state("title") == "测试 tone.wav" && state("paused") == "false"; }));
+    EXPECT_TRUE(waitFor([&] { return state("title") == "测试 tone.wav" && state("playing") == "true"; }));
     EXPECT_TRUE(waitFor([&] { return std::stod(state("position")) > 0.5; }));
+    EXPECT_EQ(state("address"), wav);
 }
 
 }  // namespace
