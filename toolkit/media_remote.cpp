@@ -1,6 +1,7 @@
 #include "toolkit/media_remote.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -57,11 +58,24 @@ QString localFile(const QString& uri, QString& why)
 {
     // Tolerant, as a name typed with its spaces is still meant as a file.
     const QUrl url(uri, QUrl::TolerantMode);
-    if (!url.isValid() || url.scheme().isEmpty()) why = QStringLiteral("not a URI: ") + uri;
-    else if (!url.isLocalFile() || !url.host().isEmpty()) why = QStringLiteral("only local file: URIs open: ") + uri;
-    else if (!QFileInfo(url.toLocalFile()).isFile()) why = QStringLiteral("no such file: ") + url.toLocalFile();
-    else return url.toLocalFile();
+    if (!url.isValid() || url.scheme().isEmpty())
+        why = QStringLiteral("not a URI: ") + uri;
+    else if (!url.isLocalFile() || !url.host().isEmpty())
+        why = QStringLiteral("only local file: URIs open: ") + uri;
+    else if (!QFileInfo(url.toLocalFile()).isFile())
+        why = QStringLiteral("no such file: ") + url.toLocalFile();
+    else
+        return url.toLocalFile();
     return {};
+}
+
+// a + b, held at the ends of the range: any client may send an offset near
+// either end, and the plain sum would overflow.
+std::int64_t heldSum(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 int nextConnectionNumber()
@@ -342,7 +356,7 @@ QDBusMessage MediaRemote::Impl::seek(const QDBusMessage& m)
 {
     const RemoteState s = current();
     if (s.status == RemoteStatus::Stopped) return m.createReply();
-    const std::int64_t to = std::max<std::int64_t>(0, position() + m.arguments().at(0).toLongLong());
+    const std::int64_t to = std::max<std::int64_t>(0, heldSum(position(), m.arguments().at(0).toLongLong()));
     // Past the end is the next track, when there is one.
     if (to > s.lengthUs) {
         if (s.canGoNext) run(on.next);
@@ -371,7 +385,8 @@ QDBusMessage MediaRemote::Impl::openUri(const QDBusMessage& m)
     const QString path = localFile(m.arguments().at(0).toString(), why);
     if (path.isEmpty()) return m.createErrorReply(kInvalidArgs, why);
     if (on.open && !on.open(QFile::encodeName(path).toStdString()))
-        return m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("cannot play ") + path);
+        return m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                  QStringLiteral("cannot play ") + path);
     return m.createReply();
 }
 
@@ -435,15 +450,11 @@ bool MediaRemote::Impl::handleMessage(const QDBusMessage& m, const QDBusConnecti
     return true;
 }
 
-QString MediaRemote::Impl::introspect(const QString&) const
-{
-    return QString::fromLatin1(kIntrospection);
-}
+QString MediaRemote::Impl::introspect(const QString&) const { return QString::fromLatin1(kIntrospection); }
 
 MediaRemote::MediaRemote(RemoteIdentity identity, RemoteHandlers handlers)
     : d_(std::make_unique<Impl>(std::move(identity), std::move(handlers)))
-{
-}
+{}
 
 MediaRemote::~MediaRemote() = default;
 
