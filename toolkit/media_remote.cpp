@@ -1,12 +1,15 @@
 #include "toolkit/media_remote.h"
+#include "toolkit/media_remote_calls.h"
 
 #include <algorithm>
 #include <limits>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -119,7 +122,11 @@ struct MediaRemote::Impl final : QDBusVirtualObject {
     void announce(const RemoteState& now);
     void seeked();
 
-    QDBusMessage call(const QDBusMessage& m);
+    // What goes back for `m`; invalid for an interface that is not ours, which
+    // the bus library answers itself. The signature comes apart: a message
+    // made in the process carries none until the bus writes it.
+    QDBusMessage answer(const QDBusMessage& m, const QString& signature);
+    QDBusMessage call(const QDBusMessage& m, const QString& signature);
     QDBusMessage seek(const QDBusMessage& m);
     QDBusMessage setPosition(const QDBusMessage& m);
     QDBusMessage openUri(const QDBusMessage& m);
@@ -411,11 +418,10 @@ QDBusMessage MediaRemote::Impl::set(const QDBusMessage& m) const
     return m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"), interface + '.' + name);
 }
 
-QDBusMessage MediaRemote::Impl::call(const QDBusMessage& m)
+QDBusMessage MediaRemote::Impl::call(const QDBusMessage& m, const QString& signature)
 {
     const QString interface = m.interface();
     const QString member = m.member();
-    const QString signature = m.signature();
     if (interface == kProperties) {
         if (member == QStringLiteral("Get") && signature == QStringLiteral("ss")) return get(m);
         if (member == QStringLiteral("GetAll") && signature == QStringLiteral("s"))
@@ -435,17 +441,23 @@ QDBusMessage MediaRemote::Impl::call(const QDBusMessage& m)
                               interface + '.' + member + '(' + signature + ')');
 }
 
-bool MediaRemote::Impl::handleMessage(const QDBusMessage& m, const QDBusConnection&)
+QDBusMessage MediaRemote::Impl::answer(const QDBusMessage& m, const QString& signature)
 {
     const QString interface = m.interface();
-    if (interface != kRoot && interface != kPlayer && interface != kProperties) return false;
+    if (interface != kRoot && interface != kPlayer && interface != kProperties) return {};
     if (interface == kRoot && m.member() == QStringLiteral("Quit")) {
         // The answer goes out before the program starts to end.
-        bus.send(m.createReply());
         QTimer::singleShot(0, this, [this] { run(on.quit); });
-        return true;
+        return m.createReply();
     }
-    bus.send(call(m));
+    return call(m, signature);
+}
+
+bool MediaRemote::Impl::handleMessage(const QDBusMessage& m, const QDBusConnection&)
+{
+    const QDBusMessage reply = answer(m, m.signature());
+    if (reply.type() == QDBusMessage::InvalidMessage) return false;
+    bus.send(reply);
     announce(current());
     return true;
 }
@@ -461,5 +473,20 @@ MediaRemote::~MediaRemote() = default;
 std::string MediaRemote::busName() const { return d_->busName.toStdString(); }
 
 void MediaRemote::refresh() { d_->announce(d_->current()); }
+
+QDBusMessage answerCall(MediaRemote& remote, const QDBusMessage& call)
+{
+    QString signature;
+    for (const QVariant& argument : call.arguments()) {
+        const char* type = argument.metaType() == QMetaType::fromType<QDBusArgument>()
+                               ? nullptr
+                               : QDBusMetaType::typeToSignature(argument.metaType());
+        if (!type) return call.createErrorReply(kInvalidArgs, QStringLiteral("no bus type: ") + argument.typeName());
+        signature += QLatin1String(type);
+    }
+    const QDBusMessage reply = remote.d_->answer(call, signature);
+    remote.d_->announce(remote.d_->current());
+    return reply;
+}
 
 }  // namespace tk
