@@ -135,16 +135,18 @@ std::vector<Button> zelvoraButtons()
     return b;
 }
 
-QImage zelvoraVideoBackdrop(const Palette& pal)
+QImage zelvoraVideoBackdrop()
 {
     const QSize size(327, 249);
-    QImage img = canvas(size, pal.rim);
+    QImage img = canvas(size, Qt::black);
     QPainter p(&img);
     smooth(p);
-    QRadialGradient dusk(QPointF(163.5, 112), 230);
+    // The glow dies out before the picture's edges: it sits on the black of
+    // a window of any size without a seam.
+    QRadialGradient dusk(QPointF(163.5, 118), 118);
     dusk.setColorAt(0, QColor(22, 38, 62));
     dusk.setColorAt(0.6, QColor(8, 14, 26));
-    dusk.setColorAt(1, QColor(3, 5, 10));
+    dusk.setColorAt(1, QColor(0, 0, 0));
     p.fillRect(img.rect(), dusk);
 
     const QFont logo = font(kLatin, 34, true, true);
@@ -184,9 +186,10 @@ QImage zelvoraPlaylist(const Palette& pal)
     QImage img = canvas({686, 249}, Qt::white);
     QPainter p(&img);
     smooth(p);
-    const QRect panel(0, 0, 449, 249);
+    // As wide as the panel it docks under, so that both edges of its frame show.
+    const QRect panel(0, 0, 422, 249);
     drawPanel(p, panel, pal);
-    const QRect strip(16, 7, 417, 22);
+    const QRect strip(16, 7, 390, 22);
     drawWell(p, strip, 3, vertical(strip, {{0, QColor(10, 22, 44)}, {1, QColor(20, 42, 76)}}));
     const QImage note = inkLayer(img.size(), [](QPainter& q) {
         q.fillPath(place(glyphNote(), {30, 18}), Qt::white);
@@ -197,8 +200,8 @@ QImage zelvoraPlaylist(const Palette& pal)
                   {{QString::fromUtf8("播放列表"), font(kHan, 14, true), QColor(255, 255, 255),
                     QColor(170, 200, 240)}},
                   QColor(70, 160, 255, 170), 3, QColor(0, 0, 0, 150));
-    drawWell(p, QRect(16, 35, 417, 199), 4,
-             vertical(QRectF(16, 35, 417, 199), {{0, pal.wellTop}, {1, pal.wellBottom}}));
+    drawWell(p, QRect(16, 35, 390, 199), 4,
+             vertical(QRectF(16, 35, 390, 199), {{0, pal.wellTop}, {1, pal.wellBottom}}));
     return img;
 }
 
@@ -246,7 +249,7 @@ bool makeZelvora(const QString& root)
     ok &= save(panel.copy(QRect(kStatusLabel.topLeft(), QSize(150, 22))), dir + "/label_status_bg.png");
     ok &= save(panel.copy(QRect(kSpeedLabel.topLeft(), QSize(90, 19))), dir + "/label_speed_bg.png");
 
-    ok &= save(zelvoraVideoBackdrop(pal), dir + "/video_bg.png");
+    ok &= save(zelvoraVideoBackdrop(), dir + "/video_bg.png");
     ok &= save(zelvoraPlaylist(pal), dir + "/playlist_bg.png");
     ok &= save(zelvoraIcon(), dir + "/icon.png");
 

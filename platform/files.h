@@ -45,6 +45,28 @@ struct DriveInfo {
 };
 DriveInfo describeDrive(char letter);
 
+// --- Folders as a folder box shows them -----------------------------------
+
+// One folder on the way from the root to a path: the path that names it, in
+// the form the path was given in, and the name shown for it (the root's is
+// its path).
+struct FolderStep {
+    std::string path;
+    std::string name;
+    bool operator==(const FolderStep&) const = default;
+};
+
+// The root, every folder under it down to `path`, and `path` itself: for
+// `Q:\a\b`, Q:\ then Q:\a then Q:\a\b; for `/tmp/x`, / then /tmp then
+// /tmp/x. Repeated and trailing separators are dropped; "" gives nothing.
+std::vector<FolderStep> folderChain(const std::string& path);
+
+// `name` inside `folder`, with the separator of the folder's form.
+std::string childPath(const std::string& folder, const std::string& name);
+
+// The last component of a path in either form: `a.mp3` for `Q:\m\a.mp3`.
+std::string fileNameOf(const std::string& path);
+
 // --- Wildcards --------------------------------------------------------------
 
 // `*` any run (also empty), `?` one character (one UTF-8 sequence, or one

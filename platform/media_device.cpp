@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace platform::media {
@@ -52,7 +53,8 @@ int Device::open(const std::string& path, const Output& output, std::unique_ptr<
     std::unique_ptr<Device> device(new Device());
     // A file that fails here fails whatever would draw it.
     if (const int code = device->start(path, output, VideoOutput::Nowhere)) return code;
-    if (device->videoStreams_ > 0 && outputs.front() != VideoOutput::Nowhere) {
+    // Cover art is no picture to draw either.
+    if (device->videoStreams_ > 0 && device->hasVideo() && outputs.front() != VideoOutput::Nowhere) {
         for (const VideoOutput kind : outputs) {
             device.reset(new Device());
             const int code = device->start(path, output, kind);
@@ -101,6 +103,7 @@ int Device::buildPipeline(const std::string& path, const Output& output, VideoOu
     g_object_set(playbin, "uri", uri.get(), "audio-sink", audio.get(), "video-sink", videoSink_.get(),
                  "force-aspect-ratio", FALSE, nullptr);
     watchForMidi(playbin);
+    g_signal_connect(playbin, "deep-element-added", G_CALLBACK(&Device::noteDecoder), this);
     if (drawsIntoWindow() && GST_IS_VIDEO_OVERLAY(playbin))
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(playbin), static_cast<guintptr>(output.window));
     return 0;
@@ -123,7 +126,15 @@ int Device::preroll()
     return audioStreams + videoStreams == 0 ? MCIERR_INVALID_FILE : 0;
 }
 
+void Device::noteDecoder(GstBin*, GstBin*, GstElement* element, gpointer device)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (klass && std::strstr(klass, "Decoder/Image")) static_cast<Device*>(device)->imageDecoder_ = true;
+}
+
 // The picture's size, as shown (pixel aspect applied), and its frame rate.
+// A still image without a frame rate (cover art beside the sound) is none.
 void Device::readPicture()
 {
     GstPad* rawPad = nullptr;
@@ -133,6 +144,7 @@ void Device::readPicture()
     const gst::Caps caps(gst_pad_get_current_caps(pad.get()));
     GstVideoInfo info;
     if (!caps || !gst_video_info_from_caps(&info, caps.get()) || info.width <= 0 || info.height <= 0) return;
+    if (info.fps_n == 0 && imageDecoder_) return;
     const int parN = info.par_n > 0 ? info.par_n : 1, parD = info.par_d > 0 ? info.par_d : 1;
     width_ = static_cast<int>(gst_util_uint64_scale_round(info.width, parN, parD));
     height_ = info.height;
@@ -164,6 +176,7 @@ void Device::readLength(const std::string& path)
 
 Device::~Device()
 {
+    if (pipeline_) g_signal_handlers_disconnect_by_data(pipeline_.get(), this);
     if (pipeline_ && !wedged_) setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit);
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
     if (shownBy_ == VideoOutput::Painted && output_.pictures) output_.pictures->withdraw(output_.window);

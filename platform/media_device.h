@@ -5,6 +5,7 @@
 #include "platform/media_sinks.h"
 #include "platform/media_stream.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,7 @@ private:
     long long toUnits(std::int64_t ns, bool round) const;
     std::int64_t toNs(long long units) const;
     static GstBusSyncReply filter(GstBus*, GstMessage* message, gpointer);
+    static void noteDecoder(GstBin*, GstBin*, GstElement* element, gpointer device);
     static gboolean exposeLater(gpointer pipeline);
 
     gst::Element pipeline_;
@@ -79,6 +81,9 @@ private:
     int fpsN_ = 0, fpsD_ = 1;
     int width_ = 0, height_ = 0;
     int videoStreams_ = 0;
+    // A still-image decoder was plugged in: with no frame rate, the picture
+    // is an audio file's cover art, not video. Set on the engine's threads.
+    std::atomic<bool> imageDecoder_{false};
 };
 
 }  // namespace platform::media

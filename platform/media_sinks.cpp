@@ -101,8 +101,12 @@ namespace {
 gst::Element drawingSink(const char* factory, std::uintptr_t window)
 {
     gst::Element sink = gst::sink(gst_element_factory_make(factory, nullptr));
-    if (sink && GST_IS_VIDEO_OVERLAY(sink.get()))
+    if (sink && GST_IS_VIDEO_OVERLAY(sink.get())) {
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink.get()), static_cast<guintptr>(window));
+        // The window's clicks and keys stay the window's (a double click,
+        // Escape): a sink that took them would swallow them over the picture.
+        gst_video_overlay_handle_events(GST_VIDEO_OVERLAY(sink.get()), FALSE);
+    }
     return sink;
 }
 

@@ -86,8 +86,10 @@ const WindowSpec& videoWindowForm()
         .title = "ZelvoraXP版",
         .rect = {50, 50, 337, 279},
         .border = BorderStyle::Framed,
-        .background = {144, 0, 255},
+        // Until the first frame, and around a picture of another shape: the logo on black.
+        .background = {0, 0, 0},
         .picture = "zelvora/video_bg.png",
+        .pictureCentred = true,
         .visible = true,
     };
     return form;
@@ -112,7 +114,7 @@ const WindowSpec& playlistWindowForm()
             {.kind = Kind::Button, .name = "按钮5", .rect = {288, 97, 88, 24}, .caption = "删除未选"},
             {.kind = Kind::Button, .name = "按钮3", .rect = {288, 129, 88, 24}, .caption = "自动搜索"},
             {.kind = Kind::Button, .name = "按钮4", .rect = {288, 161, 88, 24}, .caption = "顺序播放"},
-            {.kind = Kind::FileDialog, .name = "通用对话框1"},
+            {.kind = Kind::FileDialog, .name = "通用对话框1", .multiSelect = true},
         },
     };
     return form;

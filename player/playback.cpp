@@ -8,6 +8,7 @@
 #include "player/shell.h"
 #include "player/state.h"
 #include "player/video.h"
+#include "player/video_place.h"
 
 namespace zelvora {
 
@@ -20,26 +21,40 @@ int send(const std::string& command)
     return platform::mciSendString(command, nullptr, 0, 0);
 }
 
-bool isSoundOnly(const std::string& extension)
-{
-    for (const char* e : {"wav\"", "mid\"", "mp3\"", "rmi\""})
-        if (extension.size() >= 4 && extension.compare(extension.size() - 4, 4, e) == 0) return true;
-    return false;
-}
-
 // A failed open leaves nothing open ("close all" came first), so the player
 // shows nothing open rather than a flag and a timer for a device that is gone.
 void showNothingOpen()
 {
     auto& s = state();
     s.isPlaying = 0;
+    s.stoppedFile.clear();
     control(ctl::kPositionTimer).setInterval(0);
-    if (tk::Window* video = videoWindow()) video->setVisible(false);
+    closeVideoWindow();
     control(ctl::kSeekSlider).setPosition(1);
     control(ctl::kPositionLabel).setCaption("00:00:00");
     // The last file's length would describe a file that is not open.
     control(ctl::kLengthLabel).setCaption("0小时0分0秒");
     control(ctl::kStatusLabel).setCaption("无媒体...请载入信息");
+}
+
+// The picture's size from the destination reply: its third and fourth
+// fields. A reply without four fields, or without a size, has no picture.
+void readPictureSize()
+{
+    auto& s = state();
+    s.videoWidth = s.videoHeight = 0;
+    if (s.destinationReply.empty()) return;
+    const auto p1 = s.destinationReply.find(' ');
+    const auto p2 = p1 == std::string::npos ? p1 : s.destinationReply.find(' ', p1 + 1);
+    const auto p3 = p2 == std::string::npos ? p2 : s.destinationReply.find(' ', p2 + 1);
+    if (p3 == std::string::npos) return;
+    s.destinationWidth = s.destinationReply.substr(p2 + 1, p3 - p2 - 1);
+    s.destinationHeight = s.destinationReply.substr(p3 + 1);
+    const int width = static_cast<int>(replyNumber(s.destinationWidth));
+    const int height = static_cast<int>(replyNumber(s.destinationHeight));
+    if (width <= 0 || height <= 0) return;
+    s.videoWidth = width;
+    s.videoHeight = height;
 }
 
 PlaybackListener& listener()
@@ -68,6 +83,12 @@ std::string mciQuery(const std::string& command, int& code)
     reply[128] = '\0';
     code = platform::mciSendString(command, reply, 128, 0);
     return std::string(reply, strnlen(reply, 128));
+}
+
+std::string unquoted(const std::string& s)
+{
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    return s;
 }
 
 double replyNumber(const std::string& reply)
@@ -104,6 +125,7 @@ void openFile(const std::string& path)
 {
     send("close all");
     state().currentFile = path;
+    state().stoppedFile.clear();
     openAndPrepare();
 }
 
@@ -139,20 +161,9 @@ void openAndPrepare()
     s.lengthMs = mciQuery("status MCI length", s.lastMciResult);
     s.lastMciResult = send("set MCI time format frames");
     s.destinationReply = mciQuery("Where MCI destination", s.lastMciResult);
-    if (!s.destinationReply.empty() && video) {
-        const auto p1 = s.destinationReply.find(' ');
-        const auto p2 = p1 == std::string::npos ? p1 : s.destinationReply.find(' ', p1 + 1);
-        const auto p3 = p2 == std::string::npos ? p2 : s.destinationReply.find(' ', p2 + 1);
-        // A reply without four fields sizes nothing.
-        if (p3 != std::string::npos) {
-            s.destinationWidth = s.destinationReply.substr(p2 + 1, p3 - p2 - 1);
-            s.destinationHeight = s.destinationReply.substr(p3 + 1);
-            sizeVideoWindow(static_cast<int>(replyNumber(s.destinationWidth)),
-                            static_cast<int>(replyNumber(s.destinationHeight)));
-            s.savedVideoWidth = video->width();
-            s.savedVideoHeight = video->height();
-        }
-    }
+    readPictureSize();
+    // Sound alone, cover art included, has no picture: no window for it.
+    prepareVideoWindow(s.videoWidth, s.videoHeight);
     control(ctl::kStatusLabel).setCaption("停止状态");
     control(ctl::kLengthLabel).setCaption(lengthText(replyNumber(s.lengthMs)));
     playMedia();
@@ -161,14 +172,14 @@ void openAndPrepare()
 void playMedia()
 {
     auto& s = state();
+    // Stopped, nothing is open: play opens the stopped file again, from its start.
+    if (!s.stoppedFile.empty()) {
+        openFile(std::string(s.stoppedFile));
+        return;
+    }
     s.lastMciResult = send("play MCI");
     if (s.lastMciResult != 0) return;
-    if (!isSoundOnly(s.fileExtension)) {
-        if (tk::Window* video = videoWindow()) {
-            video->setVisible(true);
-            tk::bringToFront(*video);
-        }
-    }
+    if (s.videoWidth > 0) showVideoWindow();
     control(ctl::kStatusLabel).setCaption("正在播放文件");
     control(ctl::kPositionTimer).setInterval(500);
     s.isPlaying = 1;
@@ -181,7 +192,12 @@ void pauseMedia()
     s.isPlaying = 0;
     control(ctl::kPositionTimer).setInterval(0);
     control(ctl::kStatusLabel).setCaption("暂停状态");
-    if (tk::Window* video = videoWindow()) video->setBorderStyle(tk::BorderStyle::Normal);
+    if (tk::Window* video = videoWindow()) {
+        // Full screen took the border: it comes back. A framed window keeps
+        // its frame; reframed, the window manager would restack it.
+        if (video->borderStyle() == tk::BorderStyle::None) video->setBorderStyle(tk::BorderStyle::Normal);
+        video->setPointerHidden(false);
+    }
 }
 
 void closeMedia()
@@ -191,8 +207,11 @@ void closeMedia()
     if (s.lastMciResult != 0) return;
     control(ctl::kStatusLabel).setCaption("尚未打开任何文件");
     control(ctl::kPositionLabel).setCaption("00:00:00");
+    // Nothing is open, so nothing has a length, until play opens the file again.
+    control(ctl::kLengthLabel).setCaption("0小时0分0秒");
+    s.stoppedFile = unquoted(s.currentFile);
     s.isPlaying = 0;
-    if (tk::Window* video = videoWindow()) video->setVisible(false);
+    closeVideoWindow();
     control(ctl::kSeekSlider).setPosition(1);
     control(ctl::kPositionTimer).setInterval(0);
     control(ctl::kMouseWatch).setInterval(0);

@@ -40,6 +40,8 @@ std::string lengthText(double lengthMs);
 std::string mciQuery(const std::string& command, int& code);
 // The number a reply starts with; 0 when it starts with none.
 double replyNumber(const std::string& reply);
+// A path without the double quotes open and prepare put around it.
+std::string unquoted(const std::string& s);
 
 void bindPlayback(tk::Window& main);
 

@@ -34,11 +34,6 @@ Sequence& sequence()
     return s;
 }
 
-std::string joinPath(const std::string& dir, const std::string& name)
-{
-    return !dir.empty() && (dir.back() == '\\' || dir.back() == '/') ? dir + name : dir + "\\" + name;
-}
-
 void showPlaying(const Sequence::Entry& e)
 {
     tk::Control& l = list();
@@ -100,12 +95,22 @@ void togglePlaylist()
     if (tk::Window* playlist = playlistWindow()) showPlaylist(!playlist->visible());
 }
 
+void addEntries(const std::vector<std::string>& paths, int at)
+{
+    tk::Control& l = list();
+    const int first = at < 0 ? l.count() : at;
+    std::vector<std::string> names;
+    for (const std::string& path : paths) names.push_back(platform::fileNameOf(path));
+    l.insertItems(first, names, paths);
+    for (size_t i = 0; i < paths.size(); ++i) l.setItemToolTip(first + static_cast<int>(i), paths[i]);
+}
+
 void addEntry()
 {
     tk::Control& dialog = control(ctl::kFileDialog);
     dialog.setInitialDirectory(control(ctl::kFolderBox).path());
     if (!dialog.open()) return;
-    list().addItem(dialog.fileName());
+    addEntries(dialog.fileNames());
 }
 
 void deleteEntries(bool ticked)
@@ -119,18 +124,15 @@ void deleteEntries(bool ticked)
 void autoSearch()
 {
     const std::string dir = control(ctl::kFolderBox).path();
-    std::vector<std::string> names, paths;
+    std::vector<std::string> paths;
     platform::FileFinder finder;
     for (std::string name = finder.findFirst(dir + "\\*.*", platform::kFindFiles); !name.empty();
-         name = finder.findNext()) {
-        names.push_back(name);
-        paths.push_back(joinPath(dir, name));
-    }
+         name = finder.findNext())
+        paths.push_back(platform::childPath(dir, name));
     finder.endFind();
     // Each name goes to the top as it is found, so the last found is first.
-    std::reverse(names.begin(), names.end());
     std::reverse(paths.begin(), paths.end());
-    list().insertItems(0, names, paths);
+    addEntries(paths, 0);
 }
 
 void playInOrder()
@@ -172,7 +174,7 @@ void bindPlaylistWindow(tk::Window& playlist)
     playlist.onActivated(dockPlaylist);
     playlist.onCanClose([] { return false; });
     playlist.onKey("Ctrl+L", togglePlaylist);
-    playlist.onFilesDropped([](const std::vector<std::string>& files) { list().insertItems(list().count(), files); });
+    playlist.onFilesDropped([](const std::vector<std::string>& files) { addEntries(files); });
     playlist.control(ctl::kDriveBox).onDriveChanged(driveChanged);
     playlist.control("按钮1").onClicked(addEntry);
     playlist.control("按钮2").onClicked([] { deleteEntries(true); });

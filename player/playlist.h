@@ -3,6 +3,9 @@
 // window, which shows and hides it from its right-button menu or Ctrl+L.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "toolkit/toolkit.h"
 
 namespace zelvora {
@@ -18,7 +21,11 @@ void dockPlaylist();
 void showPlaylist(bool shown);
 void togglePlaylist();
 
-void addEntry();                 // 添加
+// Every entry goes in through here: unticked, showing its file's name, with
+// the full path as its value and its tool tip. `at` -1 appends.
+void addEntries(const std::vector<std::string>& paths, int at = -1);
+
+void addEntry();                 // 添加: the files chosen in the dialog
 void deleteEntries(bool ticked); // 删除所选 (true) and 删除未选 (false)
 void autoSearch();               // 自动搜索
 void playInOrder();              // 顺序播放

@@ -50,12 +50,6 @@ tk::RemoteStatus shownStatus()
     return tk::RemoteStatus::Stopped;
 }
 
-std::string unquoted(const std::string& s)
-{
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
-    return s;
-}
-
 // Which track the remote is on: a new one whenever another file opens or the
 // same one opens again after nothing was open.
 struct Tracking {
@@ -124,6 +118,7 @@ tk::RemoteState remoteState()
     r.status = shownStatus();
     Tracking& t = tracking();
     const bool open = r.status != tk::RemoteStatus::Stopped;
+    r.canPlay = open || !state().stoppedFile.empty();
     if (open) {
         const std::string file = unquoted(state().currentFile);
         if (!t.open || file != t.file) {

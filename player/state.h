@@ -31,10 +31,20 @@ struct PlayerState {
     // and has not been left since: a second press must not save over it.
     bool videoGeometrySaved = false;
     bool videoFullScreen = false;
-    // Where the player last put the video window, and whether the user has
-    // moved or sized it since: then the player leaves its place alone.
-    int placedVideoLeft = 0, placedVideoTop = 0, placedVideoWidth = 0, placedVideoHeight = 0;
-    bool videoUserPlaced = false;
+    // Mouse-watch ticks in full screen since the pointer last moved.
+    int stillTicks = 0;
+    // The open stream's picture as the device gave its size; 0 x 0 for sound.
+    int videoWidth = 0, videoHeight = 0;
+    // The video window's place. `left` .. `height` are where the player last
+    // put it; once the user has moved or sized it, `chosenByUser` holds and
+    // the window stays where the user put it from then on.
+    struct VideoPlace {
+        int left = 0, top = 0, width = 0, height = 0;
+        bool chosenByUser = false;
+    } videoPlace;
+    // The file stop (or the end of the media) closed, which play opens again;
+    // "" once another file is opened.
+    std::string stoppedFile;
     platform::MixerHandle mixerHandle = 0;
     platform::MixerControl volumeControl{};
     std::vector<std::string> startupFiles;

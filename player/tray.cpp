@@ -66,12 +66,22 @@ void startCompanion(const char* commandLine)
     platform::runProgram(commandLine);
 }
 
+// Minimised counts as not on the screen: the item then brings it back.
+bool panelOnScreen()
+{
+    const tk::Window& main = mainWindow();
+    return main.visible() && main.windowState() != tk::WindowState::Minimised;
+}
+
+void tickMainWindowItem()
+{
+    if (mainWindowLives()) trayMenu().setItemChecked(0, panelOnScreen());
+}
+
 void toggleMainWindow()
 {
     tk::Window& main = mainWindow();
-    tk::Control& menu = trayMenu();
-    const bool shown = menu.itemChecked(0);
-    if (shown) {
+    if (panelOnScreen()) {
         // Hidden, the panel comes back only through the tray icon's menu:
         // on a desktop with no tray to show the icon, it stays.
         if (!tk::trayIconReachable()) return;
@@ -79,8 +89,9 @@ void toggleMainWindow()
     } else {
         main.setVisible(true);
         main.setWindowState(tk::WindowState::Normal);  // a minimised window comes back restored
+        tk::bringToFront(main);
     }
-    menu.setItemChecked(0, !shown);
+    tickMainWindowItem();
 }
 
 void bindTray(tk::Window& main)
@@ -88,6 +99,8 @@ void bindTray(tk::Window& main)
     // Every mouse action on the icon, whichever it is, opens the same menu.
     main.onTrayEvent([](int) { tk::popUpMenuAtTray(trayMenu()); });
     main.control(ctl::kTrayMenu).onItemClicked(chooseMenuItem);
+    // Whoever minimises or restores the panel, the item's tick follows.
+    main.onStateChanged(tickMainWindowItem);
 
     main.control("图形按钮10").onClicked([] {
         tk::setFocus(mainWindow());

@@ -14,136 +14,84 @@ namespace zelvora {
 namespace {
 
 constexpr int kWatchInterval = 200;
-constexpr int kGap = 8;  // between the video window and the panel it keeps clear of
+// The mouse at rest this long hides the controls and the pointer in full screen.
+constexpr int kStillTicksBeforeHiding = 3000 / kWatchInterval;
 
 tk::Control& watchTimer() { return mainControl(ctl::kMouseWatch); }
 
-int send(const std::string& command)
+int send(const std::string& command) { return platform::mciSendString(command, nullptr, 0, 0); }
+
+tk::Rect geometryOf(const tk::Window& w) { return {w.left(), w.top(), w.width(), w.height()}; }
+
+// The video goes to the front for the user to see, but the panel, on the
+// screen, stays over it: its buttons are never buried. Neither takes the
+// focus: an activation the window manager carried out later would restack.
+void frontBelowPanel(tk::Window& video)
 {
-    return platform::mciSendString(command, nullptr, 0, 0);
+    tk::raise(video);
+    tk::Window* main = tk::findWindow(kMainWindow);
+    if (main && main->visible()) tk::raise(*main);
 }
 
-bool movedMoreThanTenPixels(double from, double to)
+// In full screen, the mouse at rest: the picture alone.
+void hideControls(tk::Window& video)
 {
-    return std::fabs(to - from) - 10.0 > 0.0000001;
+    if (++state().stillTicks != kStillTicksBeforeHiding) return;
+    video.setPointerHidden(true);
+    tk::bringToFront(video);
 }
 
-bool inside(const tk::Rect& r, const tk::Rect& area)
+void showControls()
 {
-    return r.left >= area.left && r.top >= area.top && r.left + r.width <= area.left + area.width &&
-           r.top + r.height <= area.top + area.height;
-}
-
-int clampInto(int v, int size, int areaStart, int areaSize)
-{
-    return std::clamp(v, areaStart, std::max(areaStart, areaStart + areaSize - size));
-}
-
-tk::Rect moveInside(const tk::Rect& r, const tk::Rect& area)
-{
-    return {clampInto(r.left, r.width, area.left, area.width), clampInto(r.top, r.height, area.top, area.height),
-            r.width, r.height};
-}
-
-// The frame's place with the window's own size, as the window properties read.
-tk::Rect geometryOf(const tk::Window& w)
-{
-    return {w.left(), w.top(), w.width(), w.height()};
-}
-
-tk::Rect placedGeometry()
-{
-    const auto& s = state();
-    return {s.placedVideoLeft, s.placedVideoTop, s.placedVideoWidth, s.placedVideoHeight};
-}
-
-// The video's size scaled down, aspect kept, until it and its frame fit `area`.
-std::pair<int, int> fittedSize(int width, int height, const tk::Window::Margins& m, const tk::Rect& area)
-{
-    const double roomW = std::max(1, area.width - m.left - m.right);
-    const double roomH = std::max(1, area.height - m.top - m.bottom);
-    const double scale = std::min({1.0, roomW / width, roomH / height});
-    // Rounded: the side that sets the scale comes out at exactly the room it has.
-    return {std::max(1, static_cast<int>(std::lround(width * scale))),
-            std::max(1, static_cast<int>(std::lround(height * scale)))};
+    state().stillTicks = 0;
+    if (tk::Window* video = videoWindow()) video->setPointerHidden(false);
+    tk::Window* main = tk::findWindow(kMainWindow);
+    if (!main) return;
+    main->setWindowState(tk::WindowState::Normal);
+    tk::bringToFront(*main);
 }
 
 }  // namespace
 
-tk::Rect placeBeside(const tk::Rect& main, int width, int height, const tk::Rect& area, const tk::Rect& fallback)
+tk::Rect pictureArea(int width, int height, int videoWidth, int videoHeight)
 {
-    const int alignedTop = clampInto(main.top, height, area.top, area.height);
-    const tk::Rect candidates[] = {
-        {clampInto(main.left + (main.width - width) / 2, width, area.left, area.width), main.top - kGap - height,
-         width, height},
-        {main.left + main.width + kGap, alignedTop, width, height},
-        {main.left - kGap - width, alignedTop, width, height},
-    };
-    for (const tk::Rect& c : candidates)
-        if (inside(c, area)) return c;
-    return moveInside({fallback.left, fallback.top, width, height}, area);
-}
-
-namespace {
-
-// Only a window the player placed, and has not put in full screen since, can
-// have been moved or sized by the user; that stays so from then on.
-void noticeUserPlacement(const tk::Window& video)
-{
-    auto& s = state();
-    if (s.placedVideoWidth > 0 && !s.videoFullScreen && geometryOf(video) != placedGeometry()) s.videoUserPlaced = true;
-}
-
-// Where a frame of `width` x `height` goes: clear of the panel until the
-// user has placed the window, then where the user put it; inside `area` always.
-tk::Rect placeFor(const tk::Window& video, int width, int height, const tk::Rect& area)
-{
-    if (state().videoUserPlaced) return moveInside({video.left(), video.top(), width, height}, area);
-    const tk::Rect form = videoWindowForm().rect;
-    if (const tk::Window* main = tk::findWindow(kMainWindow))
-        return placeBeside(geometryOf(*main), width, height, area, {form.left, form.top, 0, 0});
-    return moveInside({form.left, form.top, width, height}, area);
-}
-
-void rememberPlacement(const tk::Window& video)
-{
-    auto& s = state();
-    const tk::Rect placed = geometryOf(video);
-    s.placedVideoLeft = placed.left;
-    s.placedVideoTop = placed.top;
-    s.placedVideoWidth = placed.width;
-    s.placedVideoHeight = placed.height;
-}
-
-}  // namespace
-
-void sizeVideoWindow(int width, int height)
-{
-    tk::Window* video = videoWindow();
-    // A video without a size of its own leaves the window as it is, not 0 x 0.
-    if (!video || width <= 0 || height <= 0) return;
-    noticeUserPlacement(*video);
-    auto& s = state();
-    s.videoFullScreen = false;
-    s.videoGeometrySaved = false;
-
-    const tk::Rect area = tk::screenAvailableArea();
-    const tk::Window::Margins m = video->frameMargins();
-    const auto [w, h] = fittedSize(width, height, m, area);
-    const tk::Rect where = placeFor(*video, w + m.left + m.right, h + m.top + m.bottom, area);
-    video->setWidth(w);
-    video->setHeight(h);
-    video->setLeft(where.left);
-    video->setTop(where.top);
-    rememberPlacement(*video);
+    if (videoWidth <= 0 || videoHeight <= 0 || width <= 0 || height <= 0) return {0, 0, width, height};
+    const double scale = std::min(static_cast<double>(width) / videoWidth, static_cast<double>(height) / videoHeight);
+    const int w = std::clamp(static_cast<int>(std::lround(videoWidth * scale)), 1, width);
+    const int h = std::clamp(static_cast<int>(std::lround(videoHeight * scale)), 1, height);
+    return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
 void fitPicture()
 {
     tk::Window* video = videoWindow();
     if (!video) return;
-    state().lastMciResult = send("put MCI window at 0 0 " + std::to_string(video->clientWidth()) + " " +
-                                 std::to_string(video->clientHeight()));
+    const auto& s = state();
+    const tk::Rect r = pictureArea(video->clientWidth(), video->clientHeight(), s.videoWidth, s.videoHeight);
+    state().lastMciResult = send("put MCI window at " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                                 std::to_string(r.width) + " " + std::to_string(r.height));
+}
+
+void showVideoWindow()
+{
+    tk::Window* video = videoWindow();
+    if (!video) return;
+    // Shown again, a window is activated too, which the window manager
+    // answers by raising it once more.
+    if (!video->visible()) video->setVisible(true);
+    if (state().videoFullScreen)
+        tk::bringToFront(*video);
+    else
+        frontBelowPanel(*video);
+}
+
+void closeVideoWindow()
+{
+    tk::Window* video = videoWindow();
+    if (!video) return;
+    video->setVisible(false);
+    video->setPointerHidden(false);
+    if (state().videoFullScreen) normalSize();
 }
 
 void fullScreen()
@@ -173,6 +121,7 @@ void fullScreen()
     watchTimer().setInterval(kWatchInterval);
     s.lastMouseX = tk::mouseX();
     s.lastMouseY = tk::mouseY();
+    s.stillTicks = 0;
 }
 
 void normalSize()
@@ -191,7 +140,26 @@ void normalSize()
     }
     s.videoFullScreen = false;
     watchTimer().setInterval(0);
-    if (video->visible()) tk::bringToFront(*video);
+    video->setPointerHidden(false);
+    if (!video->visible()) return;
+    frontBelowPanel(*video);
+    // The window manager restacks the window it frames anew after all of
+    // that; the panel, activated last, stays above it.
+    tk::Window* main = tk::findWindow(kMainWindow);
+    if (main && main->visible() && main->windowState() != tk::WindowState::Minimised) tk::bringToFront(*main);
+}
+
+void toggleFullScreen()
+{
+    if (state().videoFullScreen)
+        normalSize();
+    else
+        fullScreen();
+}
+
+void leaveFullScreen()
+{
+    if (state().videoFullScreen) normalSize();
 }
 
 void mouseWatch()
@@ -200,13 +168,14 @@ void mouseWatch()
     if (s.isPlaying == 0) return;
     const int x = tk::mouseX();
     const int y = tk::mouseY();
-    if (!movedMoreThanTenPixels(s.lastMouseX, x) && !movedMoreThanTenPixels(s.lastMouseY, y)) return;
+    if (x == s.lastMouseX && y == s.lastMouseY) {
+        tk::Window* video = videoWindow();
+        if (s.videoFullScreen && video && video->visible()) hideControls(*video);
+        return;
+    }
     s.lastMouseX = x;
     s.lastMouseY = y;
-    tk::Window* main = tk::findWindow(kMainWindow);
-    if (!main) return;
-    main->setWindowState(tk::WindowState::Normal);
-    tk::bringToFront(*main);
+    showControls();
 }
 
 void videoActivated()
@@ -218,7 +187,10 @@ void videoActivated()
 bool videoCanClose()
 {
     auto& s = state();
-    if (tk::Window* video = videoWindow()) video->setVisible(false);
+    if (tk::Window* video = videoWindow()) {
+        video->setVisible(false);
+        video->setPointerHidden(false);
+    }
     s.lastMciResult = send("stop MCI");
     mainControl(ctl::kStatusLabel).setCaption("暂停状态");
     s.isPlaying = 0;
@@ -231,6 +203,8 @@ void bindVideoWindow(tk::Window& video)
     video.onResized(fitPicture);
     video.onActivated(videoActivated);
     video.onCanClose(videoCanClose);
+    video.onDoubleClicked(toggleFullScreen);
+    video.onKey("Escape", leaveFullScreen);
 }
 
 void bindFullScreen(tk::Window& main)
@@ -238,6 +212,8 @@ void bindFullScreen(tk::Window& main)
     main.control("图形按钮3").onClicked(fullScreen);
     main.control("图形按钮4").onClicked(normalSize);
     main.control(ctl::kMouseWatch).onTick(mouseWatch);
+    // The panel brought over a full-screen picture answers Escape too.
+    main.onKey("Escape", leaveFullScreen);
 }
 
 }  // namespace zelvora

@@ -1,30 +1,33 @@
-// The video window: its picture kept filling it, full screen and back, the
-// mouse watch that brings the controls forward over a full-screen video, and
-// where the window goes when it is sized to a newly opened video.
+// The video window: its picture kept in shape in it, shown for play without
+// burying the panel, full screen and back (the buttons, a double click,
+// Escape), and the mouse watch that brings the controls forward over a
+// full-screen picture and hides them and the pointer when the mouse rests.
 #pragma once
 
 #include "toolkit/toolkit.h"
 
 namespace zelvora {
 
+// The largest area of a `videoWidth` x `videoHeight` picture's shape, in the
+// middle of a client area of `width` x `height`; the whole area for a
+// picture without a size.
+tk::Rect pictureArea(int width, int height, int videoWidth, int videoHeight);
+
 void fitPicture();
 void fullScreen();
 void normalSize();
+void toggleFullScreen();  // a double click on the picture
+void leaveFullScreen();   // Escape
 void mouseWatch();
 void videoActivated();
 bool videoCanClose();
 
-// Sizes the video window to a video of `width` x `height`: scaled down (aspect
-// kept) to fit the screen's available area, and placed clear of the main
-// window until the user has moved or sized it; the user's place is kept after.
-void sizeVideoWindow(int width, int height);
+// Shows the window for play: above the panel only in full screen.
+void showVideoWindow();
+// Hides it, out of full screen first: nothing plays in it now.
+void closeVideoWindow();
 
-// Where a window of `width` x `height` (frame included) goes so that it does
-// not cover `main`: above it, else to its right, else to its left, inside
-// `area`; `fallback` moved inside `area` when none of those has room.
-tk::Rect placeBeside(const tk::Rect& main, int width, int height, const tk::Rect& area, const tk::Rect& fallback);
-
-// The video window's own events; and the main window's buttons and timer for it.
+// The video window's own events; and the main window's buttons, keys and timer for it.
 void bindVideoWindow(tk::Window& video);
 void bindFullScreen(tk::Window& main);
 

@@ -1,7 +1,6 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -58,16 +57,6 @@ protected:
 private:
     Control::Impl* c_;
 };
-
-void fillDirectoryList(QListWidget* list, const std::string& path)
-{
-    list->clear();
-    list->addItem(qs(path));
-    QDir dir(qs(platform::nativePath(path)));
-    const auto entries =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
-    for (const auto& name : entries) list->addItem(QStringLiteral("  ") + name);
-}
 
 constexpr int kBarTextMargin = 3;
 
@@ -229,31 +218,28 @@ QWidget* makeProgressBar(const Making& m)
     return p;
 }
 
+void chooseDrive(Control::Impl* c, const QString& text)
+{
+    c->drive = ss(text);
+    if (c->driveChanged) c->driveChanged();
+}
+
 QWidget* makeDriveBox(const Making& m)
 {
     auto* box = new QComboBox(m.parent);
     for (char letter : platform::driveLetters()) box->addItem(qs(platform::lowerAscii(std::string(1, letter)) + ":"));
     m.c->drive = box->count() ? ss(box->itemText(0)) : "c:";
-    QObject::connect(box, &QComboBox::currentTextChanged, box, [c = m.c](const QString& text) {
-        c->drive = ss(text);
-        if (c->driveChanged) c->driveChanged();
-    });
+    // Every choice counts, the drive already shown too: choosing it again
+    // takes the directory box back to its root.
+    QObject::connect(box, &QComboBox::activated, box, [c = m.c, box](int i) { chooseDrive(c, box->itemText(i)); });
     return box;
 }
 
 QWidget* makeDirectoryBox(const Making& m)
 {
-    auto* list = new QListWidget(m.parent);
     m.c->path = "C:\\";
-    fillDirectoryList(list, m.c->path);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [c = m.c, list](QListWidgetItem* item) {
-        std::string name = ss(item->text().trimmed());
-        if (list->row(item) == 0) return;
-        std::string next = c->path;
-        if (!next.empty() && next.back() != '\\') next += '\\';
-        c->path = next + name;
-        fillDirectoryList(list, c->path);
-    });
+    QListWidget* list = detail::makeFolderList(m.c->path, m.parent);
+    detail::showFolder(list, m.c->path);
     return list;
 }
 
@@ -605,6 +591,7 @@ void Control::setDrive(const std::string& drive)
         const int i = box->findText(qs(drive.substr(0, 2)), Qt::MatchFixedString);
         if (i >= 0) {
             box->setCurrentIndex(i);
+            detail::chooseDrive(d_.get(), box->itemText(i));
             return;
         }
     }
@@ -616,10 +603,11 @@ std::string Control::path() const { return d_->path; }
 void Control::setPath(const std::string& path)
 {
     d_->path = path;
-    if (auto* l = listOf(*d_); l && d_->form.kind == Kind::DirectoryBox) fillDirectoryList(l, path);
+    if (auto* l = listOf(*d_); l && d_->form.kind == Kind::DirectoryBox) detail::showFolder(l, path);
 }
 
 std::string Control::fileName() const { return d_->fileName; }
+std::vector<std::string> Control::fileNames() const { return d_->fileNames; }
 void Control::setFileName(const std::string& name) { d_->fileName = name; }
 std::string Control::initialDirectory() const { return d_->initialDirectory; }
 void Control::setInitialDirectory(const std::string& dir) { d_->initialDirectory = dir; }
@@ -635,11 +623,13 @@ bool Control::open()
     request.defaultExtension = d_->form.defaultExtension;
     request.initialDirectory = d_->initialDirectory;
     request.save = d_->form.saveDialog;
+    request.multiple = d_->form.multiSelect && !d_->form.saveDialog;
     request.fileName = d_->fileName;
     request.filterIndex = d_->filterIndex;
     request.owner = d_->window;
     if (!dialogHost().fileDialog(request)) return false;
     d_->fileName = request.fileName;
+    d_->fileNames = request.fileNames.empty() ? std::vector<std::string>{request.fileName} : request.fileNames;
     d_->filterIndex = request.filterIndex;
     return true;
 }
@@ -667,6 +657,7 @@ void Control::userSetPosition(int v)
 void Control::chooseItem(int index)
 {
     if (d_->menu && index >= 0 && index < count()) d_->actions[static_cast<size_t>(index)]->trigger();
+    if (auto* l = listOf(*d_); l && l->item(index)) emit l->itemDoubleClicked(l->item(index));
 }
 
 }  // namespace tk

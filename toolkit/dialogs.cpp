@@ -171,13 +171,17 @@ public:
         makeModalTo(dialog, owner);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setFileMode(r.save       ? QFileDialog::AnyFile
+                           : r.multiple ? QFileDialog::ExistingFiles
+                                        : QFileDialog::ExistingFile);
         if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(qs(r.defaultExtension));
         dialog.setProxyModel(new ChineseFileColumns(&dialog));  // the dialog owns it
         if (!r.fileName.empty()) dialog.selectFile(qs(r.fileName));
         fitColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-        r.fileName = dialog.selectedFiles().first().toStdString();
+        r.fileNames.clear();
+        for (const QString& chosen : dialog.selectedFiles()) r.fileNames.push_back(chosen.toStdString());
+        r.fileName = r.fileNames.front();
         if (const auto chosen = filters.indexOf(dialog.selectedNameFilter()); chosen >= 0)
             r.filterIndex = int(chosen) + 1;
         return true;

@@ -82,6 +82,7 @@ struct ControlSpec {
     int interval = 0;          // timer, ms; 0 stopped
     std::vector<std::string> items;  // lists; tab pages; menu items ("-" is a separator)
     bool saveDialog = false;   // file dialog
+    bool multiSelect = false;  // file dialog: several files chosen at once
     std::string filter;        // file dialog: "Text (*.txt)|*.txt"
     std::string defaultExtension;
     std::string address;       // HTML view: the start page it opens when created
@@ -93,7 +94,8 @@ struct WindowSpec {
     Rect rect;                 // on the screen
     BorderStyle border = BorderStyle::Normal;
     Rgb background;
-    std::string picture;       // drawn from the top-left corner
+    std::string picture;       // drawn from the top-left corner, or in the middle
+    bool pictureCentred = false;
     std::string icon;
     std::string sound;         // played when the window opens
     bool visible = true;

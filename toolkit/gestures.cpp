@@ -1,9 +1,10 @@
-// What a window does with the right button, key combinations and dropped files.
+// What a window does with the right button, a double click, key combinations and dropped files.
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QUrl>
 
@@ -29,11 +30,16 @@ public:
 
     QPointer<QMenu> menu;
     std::function<void(const std::vector<std::string>&)> dropped;
+    std::function<void()> doubleClicked;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         switch (e->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (!doubleClicked || static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+            doubleClicked();
+            return true;
         case QEvent::ContextMenu:
             if (!menu) return false;
             menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
@@ -85,6 +91,11 @@ private:
 void Window::setContextMenu(Control& menu)
 {
     if (d_->widget) Gestures::of(d_->widget).menu = menu.impl().menu.get();
+}
+
+void Window::onDoubleClicked(std::function<void()> f)
+{
+    if (d_->widget) Gestures::of(d_->widget).doubleClicked = std::move(f);
 }
 
 void Window::onKey(const std::string& keys, std::function<void()> f)

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QListWidget>
 #include <QMenu>
 #include <QRegion>
 #include <QSocketNotifier>
@@ -32,6 +33,7 @@ struct Control::Impl {
     std::optional<std::string> rawCaption;  // the exact bytes last set, for texts that are not UTF-8
     // File dialog state.
     std::string fileName, initialDirectory;
+    std::vector<std::string> fileNames;
     int filterIndex = 1;
     // Directory and drive boxes.
     std::string drive, path;
@@ -52,7 +54,7 @@ struct Window::Impl {
     BorderStyle border = BorderStyle::Normal;
     Window::Margins lastFrame;  // the window manager's frame as last seen
     bool frameAsked = false;    // the window manager was asked for it once
-    std::function<void()> created, aboutToBeDestroyed, moved, resized, activated, firstActivated;
+    std::function<void()> created, aboutToBeDestroyed, moved, resized, activated, firstActivated, stateChanged;
     std::function<bool()> canClose;
     std::function<void(int)> trayEvent;
     std::vector<std::function<void()>> goneHooks;  // run once the window is destroyed
@@ -63,6 +65,9 @@ void playWindowSound(const std::string& asset);
 
 namespace detail {
 void buildControls(Window& window, Window::Impl& impl);
+// The directory box's list, which keeps `path` (the box's own) where the user goes.
+QListWidget* makeFolderList(std::string& path, QWidget* parent);
+void showFolder(QListWidget* list, const std::string& path);
 void applyBorder(QWidget* w, BorderStyle b);
 void applyFont(QWidget* w, const Font& font);
 // The window's outline: its rectangle less the areas of colour `cut` that

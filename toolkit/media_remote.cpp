@@ -143,6 +143,7 @@ using Action = std::function<void()> RemoteHandlers::*;
 
 bool always(const RemoteState&) { return true; }
 bool somethingOpen(const RemoteState& s) { return s.status != RemoteStatus::Stopped; }
+bool playable(const RemoteState& s) { return s.canPlay || somethingOpen(s); }
 bool hasNext(const RemoteState& s) { return s.canGoNext; }
 bool hasPrevious(const RemoteState& s) { return s.canGoPrevious; }
 
@@ -157,9 +158,9 @@ struct PlainMethod {
 
 const PlainMethod kPlainMethods[] = {
     {"org.mpris.MediaPlayer2", "Raise", &RemoteHandlers::raise, always},
-    {"org.mpris.MediaPlayer2.Player", "Play", &RemoteHandlers::play, somethingOpen},
+    {"org.mpris.MediaPlayer2.Player", "Play", &RemoteHandlers::play, playable},
     {"org.mpris.MediaPlayer2.Player", "Pause", &RemoteHandlers::pause, somethingOpen},
-    {"org.mpris.MediaPlayer2.Player", "PlayPause", &RemoteHandlers::playPause, somethingOpen},
+    {"org.mpris.MediaPlayer2.Player", "PlayPause", &RemoteHandlers::playPause, playable},
     {"org.mpris.MediaPlayer2.Player", "Stop", &RemoteHandlers::stop, always},
     {"org.mpris.MediaPlayer2.Player", "Next", &RemoteHandlers::next, hasNext},
     {"org.mpris.MediaPlayer2.Player", "Previous", &RemoteHandlers::previous, hasPrevious},
@@ -320,7 +321,7 @@ QVariantMap MediaRemote::Impl::playerProperties(const RemoteState& s) const
         {QStringLiteral("Metadata"), metadata(s)},
         {QStringLiteral("CanGoNext"), s.canGoNext},
         {QStringLiteral("CanGoPrevious"), s.canGoPrevious},
-        {QStringLiteral("CanPlay"), open},
+        {QStringLiteral("CanPlay"), open || s.canPlay},
         {QStringLiteral("CanPause"), open},
         {QStringLiteral("CanSeek"), open && s.lengthUs > 0},
         {QStringLiteral("CanControl"), true},

@@ -24,6 +24,7 @@ struct RemoteState {
     int track = 0;  // a new number whenever another track begins
     bool canGoNext = false;
     bool canGoPrevious = false;
+    bool canPlay = false;  // something open, or a stopped file that play opens again
     bool operator==(const RemoteState&) const = default;
 };
 

@@ -82,7 +82,9 @@ public:
 
     // File dialog. The filter index counts the filter's file types from 1:
     // set, the dialog opens on that type; after open(), the type the user chose.
+    // fileName() is the first file chosen; fileNames() every one, in order.
     std::string fileName() const;
+    std::vector<std::string> fileNames() const;
     void setFileName(const std::string& name);
     std::string initialDirectory() const;
     void setInitialDirectory(const std::string& dir);
@@ -106,7 +108,7 @@ public:
     // For tests: act as the user would, through the real widget.
     void click();
     void userSetPosition(int v);
-    void chooseItem(int index);  // menu item
+    void chooseItem(int index);  // menu item; directory box: a double click on that folder
 
     // List items may carry a value: bytes kept beside the text, never shown.
     std::string itemValue(int index) const;
@@ -175,6 +177,10 @@ public:
     void onResized(std::function<void()> f);
     void onActivated(std::function<void()> f);
     void onFirstActivated(std::function<void()> f);
+    // Minimised, maximised or restored, by the program, the user or the window manager.
+    void onStateChanged(std::function<void()> f);
+    // A double click of the left button on the window's own area.
+    void onDoubleClicked(std::function<void()> f);
     void onTrayEvent(std::function<void(int action)> f);
     // Work that need not hold up the first frame: runs once the window's first
     // frame is on screen (a second after the call if it never paints).
@@ -188,6 +194,10 @@ public:
 
     // A close request as the system makes it (Alt+F4, the title bar's close box).
     void requestClose();
+
+    // The mouse pointer, over the window, hidden or shown again.
+    void setPointerHidden(bool hidden);
+    bool pointerHidden() const;
 
     struct Impl;
     explicit Window(std::unique_ptr<Impl> impl);
@@ -217,6 +227,8 @@ Window* findWindow(const std::string& name);
 void setFocus(Window& window);
 void setFocus(Control& control);
 void bringToFront(Window& window);
+// Above the program's other windows, without taking the focus from the active one.
+void raise(Window& window);
 // Handles what is pending: input, timers, painting. A call within the period
 // (8 ms by default) of the last one that did so returns at once; tests set 0
 // to have every call handle what is pending.
@@ -257,6 +269,8 @@ struct FileDialogRequest {
     std::string fileName;  // in: the proposed name; out: the chosen path
     int filterIndex = 1;   // in: the file type shown first; out: the one chosen (from 1)
     Window* owner = nullptr;  // the dialog opens over it, modal to it
+    bool multiple = false;    // several existing files may be chosen
+    std::vector<std::string> fileNames;  // out: every chosen path, the first being fileName
 };
 
 class DialogHost {

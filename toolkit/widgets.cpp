@@ -93,7 +93,8 @@ QColor toColor(const Rgb& rgb)
     return rgb.isSet() ? QColor(rgb.r, rgb.g, rgb.b) : QColor();
 }
 
-FormWidget::FormWidget(const WindowSpec& form) : pictureAsset_(form.picture), draggable_(form.draggable)
+FormWidget::FormWidget(const WindowSpec& form)
+    : pictureAsset_(form.picture), pictureCentred_(form.pictureCentred), draggable_(form.draggable)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     // Painted rather than set in the palette: a palette colour would pass to
@@ -114,14 +115,19 @@ void FormWidget::paintEvent(QPaintEvent*)
         // Queued: the controls paint after the window, in this same frame.
         QTimer::singleShot(0, this, [this] { runAfterFirstPaint(); });
     }
+    QPainter p(this);
+    if (background_.isValid()) p.fillRect(rect(), background_);
+    if (pictureCentred_) {
+        if (picture_.isNull()) picture_ = loadPixmap(pictureAsset_);
+        p.drawPixmap((width() - picture_.width()) / 2, (height() - picture_.height()) / 2, picture_);
+        return;
+    }
     // The forms' skins are often drawn larger than their windows: only what
     // the window shows is decoded, again should it grow.
     if (!pictureAsset_.empty() && (width() > pictureArea_.width() || height() > pictureArea_.height())) {
         pictureArea_ = size();
         picture_ = loadPixmapCorner(pictureAsset_, pictureArea_);
     }
-    QPainter p(this);
-    if (background_.isValid()) p.fillRect(rect(), background_);
     if (!picture_.isNull()) p.drawPixmap(0, 0, picture_);
 }
 
@@ -169,6 +175,7 @@ void FormWidget::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && activated) activated();
     QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && stateChanged) stateChanged();
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e)

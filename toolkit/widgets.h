@@ -31,7 +31,7 @@ public:
     explicit FormWidget(const WindowSpec& form);
 
     std::function<bool()> canClose;  // false keeps the window
-    std::function<void()> moved, resized, activated;
+    std::function<void()> moved, resized, activated, stateChanged;
     bool destroying = false;
 
     // Runs `f` once the window's first frame is on screen (or a second after
@@ -54,6 +54,7 @@ private:
     std::string pictureAsset_;
     QPixmap picture_;     // decoded at the first paint: hidden windows never pay for it
     QSize pictureArea_{0, 0};  // the part of the picture decoded, from its top-left corner
+    bool pictureCentred_ = false;
     QColor background_;
     bool draggable_ = false;
     bool dragging_ = false;

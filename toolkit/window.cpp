@@ -171,6 +171,9 @@ BorderStyle Window::borderStyle() const { return d_->border; }
 
 void Window::setBorderStyle(BorderStyle b)
 {
+    // The same border again changes nothing: the window manager would
+    // reframe the window and may restack it.
+    if (b == d_->border) return;
     d_->border = b;
     if (!d_->widget) return;
     detail::followFullScreen(*d_);
@@ -230,6 +233,7 @@ void Window::onMoved(std::function<void()> f) { d_->moved = std::move(f); }
 void Window::onResized(std::function<void()> f) { d_->resized = std::move(f); }
 void Window::onActivated(std::function<void()> f) { d_->activated = std::move(f); }
 void Window::onFirstActivated(std::function<void()> f) { d_->firstActivated = std::move(f); }
+void Window::onStateChanged(std::function<void()> f) { d_->stateChanged = std::move(f); }
 void Window::afterFirstPaint(std::function<void()> f)
 {
     if (d_->widget) d_->widget->afterFirstPaint(std::move(f));
@@ -239,6 +243,20 @@ void Window::onTrayEvent(std::function<void(int)> f) { d_->trayEvent = std::move
 void Window::requestClose()
 {
     if (d_->widget && !d_->destroyed) d_->widget->close();
+}
+
+void Window::setPointerHidden(bool hidden)
+{
+    if (!d_->widget) return;
+    if (hidden)
+        d_->widget->setCursor(Qt::BlankCursor);
+    else
+        d_->widget->unsetCursor();
+}
+
+bool Window::pointerHidden() const
+{
+    return d_->widget && d_->widget->testAttribute(Qt::WA_SetCursor) && d_->widget->cursor().shape() == Qt::BlankCursor;
 }
 
 namespace {
@@ -273,6 +291,7 @@ void connectWindowEvents(Window* w, detail::FormWidget* widget)
     widget->canClose = [w] { return !w->impl().canClose || w->impl().canClose(); };
     widget->moved = [w] { if (w->impl().moved) w->impl().moved(); };
     widget->resized = [w] { if (w->impl().resized) w->impl().resized(); };
+    widget->stateChanged = [w] { if (w->impl().stateChanged && !w->impl().destroyed) w->impl().stateChanged(); };
     widget->activated = [w] {
         auto& wd = w->impl();
         if (wd.activated) wd.activated();
@@ -379,6 +398,11 @@ void bringToFront(Window& window)
         w->raise();
         w->activateWindow();
     }
+}
+
+void raise(Window& window)
+{
+    if (auto& w = window.impl().widget) w->raise();
 }
 
 void processPendingEvents()

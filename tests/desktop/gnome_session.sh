@@ -101,6 +101,23 @@ echo "xwayland: the playlist docks under the panel at $lx,$ly"
 for w in "$main" "$video" "$list"; do keep_window "$w"; done
 kill "$player"; wait "$player" 2>/dev/null
 
+# A 1920x1080 video on the 1280x800 screen goes beside the panel, scaled down,
+# and covers none of it.
+"$bin/Zelvora" "$root/wide.mp4" 2>"$XDG_RUNTIME_DIR/zelvora-wide.log" &
+player=$!
+pids+=($player)
+main=$(window_of_kind "$player" NORMAL 20) || fail "no X window of the player for the wide clip"
+video=$(window_of_kind "$player" UTILITY 20) || fail "the wide clip's video window never showed"
+sleep 1
+read -r mx my mw mh < <(geometry "$main")
+read -r vx vy vw vh < <(geometry "$video")
+[ "$vx" -ge 0 ] && [ "$vy" -ge 0 ] && [ $((vx + vw)) -le 1280 ] && [ $((vy + vh)) -le 800 ] ||
+  fail "the wide video at $vx,$vy ${vw}x$vh runs off the screen"
+[ $((vx + vw)) -le "$mx" ] || [ "$vx" -ge $((mx + mw)) ] || [ $((vy + vh)) -le "$my" ] || [ "$vy" -ge $((my + mh)) ] ||
+  fail "the wide video at $vx,$vy ${vw}x$vh covers the panel at $mx,$my ${mw}x$mh"
+echo "xwayland: a 1920x1080 video shows at ${vw}x$vh beside the panel, clear of it"
+kill "$player"; wait "$player" 2>/dev/null
+
 ZELKO_TRACE_LOADED=1 "$bin/Nimbrel" 2>"$XDG_RUNTIME_DIR/nimbrel.log" &
 bar=$!
 pids+=($bar)

@@ -22,6 +22,8 @@ cmake --install "$build" --prefix "$root/prefix" >/dev/null || fail "cmake --ins
 cp "$build/bin/test_player_display" "$root/prefix/bin/" || fail "no test_player_display in $build/bin"
 cp "$here/gnome_session.sh" "$here/../support/find_window.sh" "$root/"
 bash "$here/../../scripts/make-media" "$root/clip.mp4" 8 2>/dev/null || fail "could not make the clip"
+gst-launch-1.0 -q videotestsrc num-buffers=100 pattern=smpte ! video/x-raw,format=I420,width=1920,height=1080 \
+  ! openh264enc ! h264parse ! mp4mux ! filesink location="$root/wide.mp4" 2>/dev/null || fail "could not make the wide clip"
 mkdir -p "$root/home/runtime" "$root/out"
 [ -n "$shots" ] && mkdir -p "$shots"
 chmod -R a+rX "$root"

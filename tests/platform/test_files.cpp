@@ -109,6 +109,38 @@ TEST(Wildcard, PathologicalNamesStayFast) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
+TEST(Folders, TheWayDownFromTheRootInThePathsOwnForm)
+{
+    using Chain = std::vector<FolderStep>;
+    const struct {
+        const char* path;
+        Chain chain;
+    } cases[] = {
+        {"Q:\\sub\\folder", {{"Q:\\", "Q:\\"}, {"Q:\\sub", "sub"}, {"Q:\\sub\\folder", "folder"}}},
+        {"q:\\", {{"q:\\", "q:\\"}}},
+        {"Q:", {{"Q:\\", "Q:\\"}}},
+        {"c:/a//b/", {{"c:\\", "c:\\"}, {"c:\\a", "a"}, {"c:\\a\\b", "b"}}},
+        {"/tmp/nc/media", {{"/", "/"}, {"/tmp", "tmp"}, {"/tmp/nc", "nc"}, {"/tmp/nc/media", "media"}}},
+        {"/", {{"/", "/"}}},
+        // A backslash is part of a native name.
+        {"/tmp/a\\b", {{"/", "/"}, {"/tmp", "tmp"}, {"/tmp/a\\b", "a\\b"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(folderChain(c.path), c.chain) << c.path;
+
+    EXPECT_EQ(childPath("Q:\\sub", "x"), "Q:\\sub\\x");
+    EXPECT_EQ(childPath("Q:", "x"), "Q:\\x");
+    EXPECT_EQ(childPath("q:\\", "x"), "q:\\x");
+    EXPECT_EQ(childPath("/tmp", "x"), "/tmp/x");
+    EXPECT_EQ(childPath("/", "x"), "/x");
+
+    EXPECT_EQ(fileNameOf("Q:\\m\\a.mp3"), "a.mp3");
+    EXPECT_EQ(fileNameOf("/music/长 名字.flac"), "长 名字.flac");
+    EXPECT_EQ(fileNameOf("/music/a\\b.mp3"), "a\\b.mp3");
+    EXPECT_EQ(fileNameOf("Q:a.mp3"), "a.mp3");
+    EXPECT_EQ(fileNameOf("plain"), "plain");
+}
+
 // --- Fixtures ---------------------------------------------------------------
 
 void writeFile(const std::string& path, std::size_t bytes) {

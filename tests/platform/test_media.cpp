@@ -135,6 +135,9 @@ const std::vector<Recipe>& recipes()
         {"clip.ogg", kSound + " ! audioconvert ! vorbisenc ! oggmux ! filesink location={}"},
         {"clip.flac", kSound + " ! audioconvert ! flacenc ! filesink location={}"},
         {"clip.wma", kSound + " ! audioconvert ! avenc_wmav2 ! asfmux ! filesink location={}"},
+        // Sound with its cover art: one still picture in a track of its own.
+        {"cover.m4a", "videotestsrc num-buffers=1 pattern=smpte ! video/x-raw,width=300,height=300,framerate=1/1 "
+                      "! jpegenc ! qtmux name=m ! filesink location={} " + kSound + " ! audioconvert ! avenc_aac ! m."},
         {"clip.mp4", kVideo + " ! openh264enc ! h264parse ! mp4mux name=m ! filesink location={} " + kSound +
                          " ! audioconvert ! avenc_aac ! m."},
         {"clip.mov", kVideo + " ! openh264enc ! h264parse ! qtmux name=m ! filesink location={} " + kSound +
@@ -286,10 +289,10 @@ TEST_F(Media, EveryFormatOpensWithItsLengthAndPictureSize)
         bool video;
     };
     const Case cases[] = {
-        {"clip.wav", false},  {"clip.mp3", false}, {"vbr.mp3", false},   {"clip.ogg", false},   {"clip.flac", false},
-        {"clip.wma", false},  {"tune.mid", false}, {"tune.rmi", false},  {"clip.mp4", true},    {"clip.mov", true},
-        {"clip.avi", true},   {"clip.mpg", true},  {"clip.dat", true},   {"clip.vob", true},    {"silent.mp4", true},
-        {"silent.mpg", true}, {"silent.wmv", true},
+        {"clip.wav", false},  {"clip.mp3", false},  {"vbr.mp3", false},  {"clip.ogg", false}, {"clip.flac", false},
+        {"clip.wma", false},  {"cover.m4a", false}, {"tune.mid", false}, {"tune.rmi", false}, {"clip.mp4", true},
+        {"clip.mov", true},   {"clip.avi", true},   {"clip.mpg", true},  {"clip.dat", true},  {"clip.vob", true},
+        {"silent.mp4", true}, {"silent.mpg", true}, {"silent.wmv", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -677,7 +680,7 @@ TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
     XMapWindow(display, window);
     XSync(display, False);
 
-    for (const char* name : {"clip.mp3", "clip.wav"}) {
+    for (const char* name : {"clip.mp3", "clip.wav", "cover.m4a"}) {
         ASSERT_EQ(mci(openCommand(file(name), window)).code, 0) << name;
         ASSERT_EQ(mci("play MCI").code, 0) << name;
         EXPECT_FALSE(glSinkLoaded()) << name;

@@ -39,6 +39,9 @@ protected:
             else return false;
             return true;
         };
+        // A screen with room beside the panel for a video at its own size.
+        tk::setScreenSizeOverride(std::make_pair(1280, 800));
+        tk::setScreenAvailableAreaOverride(tk::Rect{0, 0, 1280, 800});
         state() = PlayerState{};
         main = startPlayer(zelko::testing::testApp());
         ASSERT_NE(main, nullptr);
@@ -49,6 +52,8 @@ protected:
         if (main && !main->destroyed()) tk::destroyWindow(main);
         platform::setMixerOpener({});
         platform::setMediaEngine(nullptr);
+        tk::setScreenSizeOverride(std::nullopt);
+        tk::setScreenAvailableAreaOverride(std::nullopt);
     }
     void open(const std::string& file)
     {
@@ -80,6 +85,8 @@ TEST_F(PlaybackTest, OpenPreparesAndPlaysWithTheExactCommands)
                                    "status MCI length",
                                    "set MCI time format frames",
                                    "Where MCI destination",
+                                   // the new device is told where to draw before it plays
+                                   "put MCI window at 0 0 320 240",
                                    "play MCI",
                                    // the window, shown at its new size, fits the picture to it
                                    "put MCI window at 0 0 320 240",
@@ -106,7 +113,7 @@ TEST_F(PlaybackTest, OpenPreparesAndPlaysWithTheExactCommands)
     EXPECT_EQ(status(), "暂停状态");
     EXPECT_EQ(s.isPlaying, 0);
     EXPECT_EQ(main->control("时钟1").interval(), 0);
-    EXPECT_EQ(videoWindow()->borderStyle(), tk::BorderStyle::Normal);
+    EXPECT_EQ(videoWindow()->borderStyle(), tk::BorderStyle::Framed) << "a framed window keeps its frame";
 
     main->control("图形按钮5").click();
     EXPECT_EQ(status(), "正在播放文件");
@@ -118,7 +125,53 @@ TEST_F(PlaybackTest, OpenPreparesAndPlaysWithTheExactCommands)
     EXPECT_EQ(main->control("标签2").caption(), "00:00:00");
     EXPECT_EQ(main->control("滑块条1").position(), 1);
     EXPECT_FALSE(videoWindow()->visible());
-    EXPECT_EQ(main->control("标签4").caption(), "0小时1分钟40秒") << "stop keeps the last length";
+    EXPECT_EQ(main->control("标签4").caption(), "0小时0分0秒") << "nothing is open, so no length either";
+}
+
+TEST_F(PlaybackTest, PlayAfterStopOpensTheStoppedFileAgainFromItsStart)
+{
+    open("/media/my clip.mp4");
+    main->control("图形按钮7").click();
+    ASSERT_EQ(status(), "尚未打开任何文件");
+    media->commands.clear();
+    main->control("图形按钮5").click();
+    EXPECT_EQ(media->commands, (Commands{
+                                   "close all",
+                                   "open \"/media/my clip.mp4\" type MPEGVideo Alias MCI parent 0 style 1073741824",
+                                   "set MCI time format frames",
+                                   "status MCI length",
+                                   "set MCI time format milliseconds",
+                                   "status MCI length",
+                                   "set MCI time format frames",
+                                   "Where MCI destination",
+                                   "put MCI window at 0 0 320 240",
+                                   "play MCI",
+                               }));
+    EXPECT_EQ(status(), "正在播放文件");
+    EXPECT_EQ(state().isPlaying, 1);
+    EXPECT_EQ(main->control("标签4").caption(), "0小时1分钟40秒");
+    EXPECT_EQ(main->control("时钟1").interval(), 500);
+
+    // At the end of the media too; a paused device resumes where it is.
+    position = "2500";
+    positionTick();
+    ASSERT_EQ(status(), "尚未打开任何文件");
+    main->control("图形按钮5").click();
+    EXPECT_EQ(status(), "正在播放文件");
+    main->control("图形按钮6").click();
+    media->commands.clear();
+    main->control("图形按钮5").click();
+    EXPECT_EQ(media->commands, Commands{"play MCI"});
+
+    // Play opens nothing when no file was stopped: none yet, or one that failed to open.
+    main->control("图形按钮7").click();
+    openCode = 275;
+    open("/media/broken.mp4");
+    media->rules.push_back({"play MCI", 263, ""});  // no device to play
+    media->commands.clear();
+    main->control("图形按钮5").click();
+    EXPECT_EQ(media->commands, Commands{"play MCI"});
+    EXPECT_EQ(status(), "无媒体...请载入信息");
 }
 
 TEST_F(PlaybackTest, CancellingTheDialogSendsNothing)
@@ -151,21 +204,37 @@ TEST_F(PlaybackTest, AFailedOpenLeavesThePlayerShowingNothingOpen)
     EXPECT_TRUE(main->destroyed()) << "nothing plays, so a close request closes";
 }
 
-TEST_F(PlaybackTest, SoundFilesLeaveTheVideoWindowAlone)
+TEST_F(PlaybackTest, OnlyAStreamWithAPictureShowsTheVideoWindow)
 {
-    destination = "";
+    // The device answers the destination query with a size only for a picture.
     struct {
         const char* file;
+        const char* destination;
         bool shows;
-    } cases[] = {{"/m/a.wav", false}, {"/m/B.WAV", false}, {"/m/c.mid", false}, {"/m/d.rmi", false},
-                 {"/m/e.Mp3", false}, {"/m/f.avi", true},  {"/m/g.mpeg", true}, {"/m/h.ra", true},
-                 {"/m/i.wma", true},  {"/m/j.dat", true}};
+    } cases[] = {{"/m/a.ogg", "", false},           {"/m/b.opus", "", false},         {"/m/c.flac", "", false},
+                 {"/m/d.mp3", "", false},           {"/m/E.WAV", "", false},          {"/m/f.wma", "", false},
+                 {"/m/g.m4a", "", false},           {"/m/h.mp4", "0 0 0 0", false},   {"/m/i.avi", "0 0 320 240", true},
+                 {"/m/j.mkv", "0 0 640 360", true}, {"/m/k.mp3", "0 0 320 240", true}};
     for (const auto& c : cases) {
+        destination = c.destination;
         videoWindow()->setVisible(false);
         open(c.file);
         EXPECT_EQ(videoWindow()->visible(), c.shows) << c.file;
         EXPECT_EQ(status(), "正在播放文件") << c.file;
     }
+
+    // Sound opened while a video plays closes the video's window.
+    destination = "0 0 320 240";
+    open("/m/clip.avi");
+    ASSERT_TRUE(videoWindow()->visible());
+    destination = "";
+    open("/m/song.ogg");
+    EXPECT_FALSE(videoWindow()->visible());
+    EXPECT_EQ(status(), "正在播放文件");
+    // Play and pause of that sound leave the window closed.
+    main->control("图形按钮6").click();
+    main->control("图形按钮5").click();
+    EXPECT_FALSE(videoWindow()->visible());
 }
 
 TEST(PlayerTexts, LengthAndTimeLabels)

@@ -96,15 +96,30 @@ bool green(const QColor& c)
     return c.green() > 180 && c.red() < 80 && c.blue() < 80;
 }
 
-// Waits for the screen to show the green picture at every one of `points`.
-bool waitForGreen(std::span<const QPoint> points)
+// Waits for the screen to show the green picture at every one of `picture`
+// and black at every one of `bars`; says what it saw when it never does.
+bool waitForPicture(std::span<const QPoint> picture, std::span<const QPoint> bars)
 {
-    return waitFor([&] {
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        for (const QPoint& p : points)
+    QImage shot;
+    const bool seen = waitFor([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (const QPoint& p : picture)
             if (!green(shot.pixelColor(p))) return false;
+        for (const QPoint& p : bars)
+            if (shot.pixelColor(p) != QColor(Qt::black)) return false;
         return true;
     });
+    if (!seen) {
+        for (const QPoint& p : picture)
+            if (!green(shot.pixelColor(p)))
+                ADD_FAILURE() << "picture at " << p.x() << "," << p.y() << " is "
+                              << shot.pixelColor(p).name().toStdString();
+        for (const QPoint& p : bars)
+            if (shot.pixelColor(p) != QColor(Qt::black))
+                ADD_FAILURE() << "bar at " << p.x() << "," << p.y() << " is "
+                              << shot.pixelColor(p).name().toStdString();
+    }
+    return seen;
 }
 
 class PlayerOnDesktop : public zelvora::testing::RealEnginePlayer {
@@ -116,6 +131,7 @@ protected:
         // A plain green picture: any pixel that is not green is not the video.
         clip = makeClip("green.mp4", 320, 240, 1500);
         hd = makeClip("hd.mp4", 1280, 720, 250);
+        fullHd = makeClip("fullhd.mp4", 1920, 1080, 100);
         small = makeClip("small.mp4", 352, 288, 250);
     }
     static std::string makeClip(const char* name, int width, int height, int frames)
@@ -146,7 +162,7 @@ protected:
     }
 
     static inline fs::path dir;
-    static inline std::string clip, hd, small;
+    static inline std::string clip, hd, fullHd, small;
 };
 
 TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSizeRestores)
@@ -164,23 +180,23 @@ TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSiz
     EXPECT_NE(frameExtents(video->handle()).find("= 0, 0, 0, 0"), std::string::npos) << "no border in full screen";
     EXPECT_TRUE(waitFor([&] { return above(video->handle(), main->handle()); }));
 
-    // The picture reaches the screen's edges (the tray host keeps the bottom-right corner).
-    const QPoint corners[] = {{0, 0}, {1279, 0}, {0, 799}, {1100, 799}, {640, 400}};
-    bool filled = waitForGreen(corners);
-    if (!filled) {
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        for (const QPoint& p : corners)
-            ADD_FAILURE() << p.x() << "," << p.y() << " is " << shot.pixelColor(p).name().toStdString();
-    }
+    // The 4:3 picture keeps its shape: 1067 x 800 in the middle, black bars
+    // left and right (the tray host keeps the bottom-right corner).
+    const QPoint picture[] = {{110, 2}, {1169, 2}, {110, 797}, {640, 400}};
+    const QPoint bars[] = {{0, 0}, {100, 400}, {1180, 10}, {1279, 400}, {3, 799}};
+    EXPECT_TRUE(waitForPicture(picture, bars));
 
-    // Ten pixels on each axis: the video stays on top. Eleven on one: the panel comes forward.
-    run("xdotool mousemove 650 410");
-    pumpEvents(700);
-    EXPECT_TRUE(above(video->handle(), main->handle()));
-    run("xdotool mousemove 661 410");
+    // Any move brings the panel forward; three seconds at rest put it behind the picture again.
+    run("xdotool mousemove 645 405");
     EXPECT_TRUE(waitFor([&] { return above(main->handle(), video->handle()); }, 3000))
         << "the main window did not come above the video";
-    EXPECT_EQ(state().lastMouseX, 661);
+    EXPECT_EQ(state().lastMouseX, 645);
+    EXPECT_TRUE(waitFor([&] { return above(video->handle(), main->handle()); }, 5000))
+        << "the panel stayed over the picture with the mouse at rest";
+    EXPECT_TRUE(video->pointerHidden());
+    run("xdotool mousemove 650 410");
+    EXPECT_TRUE(waitFor([&] { return above(main->handle(), video->handle()); }, 3000));
+    EXPECT_FALSE(video->pointerHidden());
 
     main->control("图形按钮4").click();
     EXPECT_TRUE(waitFor([&] { return onScreen(video->handle()) == framed; }))
@@ -190,14 +206,16 @@ TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSiz
         << "the border did not come back";
     EXPECT_EQ(main->control("检测鼠标时钟").interval(), 0);
 
-    // Paused and made larger by the user: the still picture fills the new size, no strips.
+    // Paused and made larger by the user: the still picture fills the new
+    // size as far as its shape allows (667 x 500), no stale strips.
     main->control("图形按钮6").click();
     run("xdotool windowsize " + hex(video->handle()) + " 700 500");
     ASSERT_TRUE(waitFor([&] { return onScreen(video->handle()).width == 700; }));
     const tk::Rect r = onScreen(video->handle());
-    const QPoint inside[] = {{r.left + 1, r.top + 1}, {r.left + 698, r.top + 1}, {r.left + 1, r.top + 498},
-                             {r.left + 698, r.top + 498}};
-    filled = waitForGreen(inside);
+    const QPoint inside[] = {{r.left + 18, r.top + 1}, {r.left + 680, r.top + 1}, {r.left + 18, r.top + 498},
+                             {r.left + 680, r.top + 498}};
+    const QPoint sides[] = {{r.left + 4, r.top + 250}, {r.left + 695, r.top + 250}};
+    const bool filled = waitForPicture(inside, sides);
     if (!filled) QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("/tmp/zelvora-stale-strips.png"));
     EXPECT_TRUE(filled) << "the picture did not follow the window to 700x500; see /tmp/zelvora-stale-strips.png";
 }
@@ -220,19 +238,34 @@ bool overlaps(const tk::Rect& a, const tk::Rect& b)
 
 TEST_F(PlayerOnDesktop, AVideoWindowStaysOnTheScreenAndClearOfThePanel)
 {
-    playClip(hd);  // the first video: its frame is not drawn yet when the window is sized
-    tk::Rect r = framedOnScreen(video->handle());
-    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left + r.width <= 1280 && r.top + r.height <= 800)
-        << "1280x720 at " << r.left << "," << r.top << " " << r.width << "x" << r.height;
+    for (const std::string& large : {fullHd, hd}) {
+        playClip(large);  // the first video: its frame is not drawn yet when the window is sized
+        ASSERT_TRUE(waitFor([&] { return mapped(video->handle()); }));
+        pumpEvents(300);
+        const tk::Rect r = framedOnScreen(video->handle());
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left + r.width <= 1280 && r.top + r.height <= 800)
+            << large << " at " << r.left << "," << r.top << " " << r.width << "x" << r.height;
+        EXPECT_FALSE(overlaps(r, onScreen(main->handle())))
+            << large << " at " << r.left << "," << r.top << " " << r.width << "x" << r.height << " covers the panel";
+    }
+    tk::Rect r;
 
     playClip(clip);
     EXPECT_TRUE(waitFor([&] { return onScreen(video->handle()).width == 320; }));
     r = framedOnScreen(video->handle());
     EXPECT_FALSE(overlaps(r, onScreen(main->handle()))) << "320x240 at " << r.left << "," << r.top;
 
-    // The user drags it elsewhere; the next file keeps that place.
-    run("xdotool windowmove " + hex(video->handle()) + " 700 420");
-    ASSERT_TRUE(waitFor([&] { return framedOnScreen(video->handle()).left != r.left; })) << "the window did not move";
+    // The user drags it elsewhere by its title bar; the next file keeps that place.
+    const tk::Rect client = onScreen(video->handle());
+    const int grabX = client.left + client.width / 2, grabY = client.top - 8;
+    run("xdotool mousemove " + std::to_string(grabX) + " " + std::to_string(grabY) +
+        " mousedown 1 sleep 0.2 "
+        "mousemove " +
+        std::to_string(grabX + 40) + " " + std::to_string(grabY + 60) + " sleep 0.2 mousemove " +
+        std::to_string(grabX + 90) + " " + std::to_string(grabY + 150) + " sleep 0.2 mouseup 1");
+    ASSERT_TRUE(waitFor([&] { return framedOnScreen(video->handle()).top > r.top + 100; }))
+        << "the window did not follow its title bar: at " << framedOnScreen(video->handle()).left << ","
+        << framedOnScreen(video->handle()).top;
     pumpEvents(300);
     const tk::Rect moved = framedOnScreen(video->handle());
     playClip(small);
@@ -241,6 +274,57 @@ TEST_F(PlayerOnDesktop, AVideoWindowStaysOnTheScreenAndClearOfThePanel)
     const tk::Rect next = framedOnScreen(video->handle());
     EXPECT_EQ(next.left, moved.left);
     EXPECT_EQ(next.top, moved.top);
+}
+
+TEST_F(PlayerOnDesktop, PlayPauseAndLeavingFullScreenLeaveThePanelOverTheVideo)
+{
+    playClip();
+    // The user puts the video over the panel.
+    const tk::Rect panel = onScreen(main->handle());
+    run("xdotool windowmove " + hex(video->handle()) + " " + std::to_string(panel.left + 40) + " " +
+        std::to_string(panel.top + 20));
+    ASSERT_TRUE(waitFor([&] { return overlaps(framedOnScreen(video->handle()), panel); }));
+    main->control("图形按钮6").click();
+    main->control("图形按钮5").click();
+    EXPECT_TRUE(waitFor([&] { return above(main->handle(), video->handle()); })) << "play put the video over the panel";
+    pumpEvents(300);
+    EXPECT_TRUE(above(main->handle(), video->handle()));
+
+    main->control("图形按钮3").click();
+    ASSERT_TRUE(waitFor([&] { return above(video->handle(), main->handle()); })) << "full screen covers the panel";
+    main->control("图形按钮4").click();
+    EXPECT_TRUE(waitFor([&] { return above(main->handle(), video->handle()); }))
+        << "leaving full screen put the video over the panel";
+}
+
+TEST_F(PlayerOnDesktop, ADoubleClickOnThePictureEntersFullScreenAndEscapeLeavesIt)
+{
+    playClip(hd);
+    ASSERT_TRUE(waitFor([&] { return mapped(video->handle()); }));
+    pumpEvents(300);
+    const tk::Rect framed = onScreen(video->handle());
+    const std::string middle =
+        std::to_string(framed.left + framed.width / 2) + " " + std::to_string(framed.top + framed.height / 2);
+    run("xdotool mousemove " + middle + " click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(waitFor([&] {
+        return onScreen(video->handle()) == tk::Rect{0, 0, 1280, 800};
+    })) << "a double click on the picture did not go full screen";
+    run("xdotool key Escape");
+    EXPECT_TRUE(waitFor([&] { return onScreen(video->handle()) == framed; })) << "Escape did not leave full screen";
+    EXPECT_EQ(main->control("检测鼠标时钟").interval(), 0);
+}
+
+TEST_F(PlayerOnDesktop, TheTrayTickSaysWhetherThePanelIsOnTheScreen)
+{
+    tk::Control& menu = main->control("托盘菜单");
+    ASSERT_TRUE(menu.itemChecked(0));
+    main->control("图形按钮9").click();  // minimise
+    ASSERT_TRUE(waitFor([&] { return !mapped(main->handle()); })) << "the window manager did not minimise it";
+    EXPECT_TRUE(waitFor([&] { return !menu.itemChecked(0); })) << "minimised, yet ticked";
+    // One choice of the item brings it back, as its tick promised.
+    menu.chooseItem(0);
+    EXPECT_TRUE(waitFor([&] { return mapped(main->handle()); })) << "the panel did not come back";
+    EXPECT_TRUE(waitFor([&] { return menu.itemChecked(0); }));
 }
 
 TEST_F(PlayerOnDesktop, MaximisingTheVideoWindowStartsTheWatch)

@@ -25,6 +25,7 @@
 
 #include "platform/display.h"
 #include "player/forms.h"
+#include "player/video.h"
 #include "tests/player/engine_fixture.h"
 
 // After the test framework and Qt: Xlib's macros would clash with their names.
@@ -260,8 +261,19 @@ TEST_F(PlayerVideo, OnWaylandThePictureIsPaintedInsideTheVideoWindow)
     const QSize screen = QGuiApplication::primaryScreen()->size();
     EXPECT_TRUE(pumpUntil([&] { return widget->isFullScreen() && widget->size() == screen; }, 5000))
         << "full screen is " << widget->width() << "x" << widget->height();
-    painted = pumpUntil([&] { return showsPicture() && seen.size() == screen; }, 5000);
-    EXPECT_TRUE(painted) << "the picture does not fill the full screen";
+    // The 4:3 picture keeps its shape on the screen, black bars beside it.
+    const tk::Rect area = pictureArea(screen.width(), screen.height(), 320, 240);
+    const QRect middle(area.left, area.top, area.width, area.height);
+    auto letterboxed = [&] {
+        seen = widget->grab().toImage();
+        if (seen.size() != screen || !showsTheBars(seen.copy(middle))) return false;
+        const int y = screen.height() / 2;
+        return area.left < 2 || (seen.pixelColor(area.left / 2, y) == QColor(Qt::black) &&
+                                 seen.pixelColor(screen.width() - 1 - area.left / 2, y) == QColor(Qt::black));
+    };
+    painted = pumpUntil(letterboxed, 5000);
+    if (!painted) seen.save(QStringLiteral("/tmp/zelvora-display-wayland-full.png"));
+    EXPECT_TRUE(painted) << "the picture does not keep its shape in full screen; see /tmp/zelvora-display-wayland-full.png";
 
     main->control("图形按钮4").click();
     EXPECT_TRUE(pumpUntil([&] { return !widget->isFullScreen() && widget->size() != screen; }, 5000));

@@ -110,6 +110,51 @@ TEST_F(PlayerOnEngine, FilesThatCannotPlayLeaveNothingOpen)
     }
 }
 
+// Whatever holds the sound, cover art and all, no picture window opens;
+// sound opened while a video plays closes the video's. Play after stop
+// plays the stopped file again from its start.
+TEST_F(PlayerOnEngine, SoundNeverOpensThePictureWindowAndPlayAfterStopPlaysAgain)
+{
+    const std::string tone = "audiotestsrc num-buffers=60 ! audioconvert ! ";
+    const struct {
+        const char* name;
+        std::string encode;
+    } sounds[] = {
+        {"tone.ogg", tone + "vorbisenc ! oggmux"},
+        {"tone.opus", tone + "audioresample ! opusenc ! oggmux"},
+        {"tone.flac", tone + "flacenc"},
+        {"tone.wav", tone + "wavenc"},
+        {"cover.m4a", "videotestsrc num-buffers=1 ! video/x-raw,width=200,height=200,framerate=1/1 ! jpegenc ! "
+                      "qtmux name=m ! filesink location={} " + tone + "avenc_aac ! m."},
+    };
+    tk::Window* picture = videoWindow();
+    for (const auto& sound : sounds) {
+        const std::string path = (dir / sound.name).string();
+        std::string pipeline = sound.encode;
+        if (const auto at = pipeline.find("{}"); at != std::string::npos) pipeline.replace(at, 2, "'" + path + "'");
+        else pipeline += " ! filesink location='" + path + "'";
+        ASSERT_EQ(std::system(("gst-launch-1.0 -q " + pipeline + " >/dev/null 2>&1").c_str()), 0) << pipeline;
+        open(video);
+        ASSERT_TRUE(picture->visible()) << "the video shows its window";
+        open(path);
+        EXPECT_EQ(status(), "正在播放文件") << sound.name;
+        EXPECT_FALSE(picture->visible()) << sound.name << " left a picture window open";
+        open(path);
+        EXPECT_FALSE(picture->visible()) << sound.name << " opened alone";
+    }
+
+    main->control("图形按钮7").click();
+    ASSERT_EQ(status(), "尚未打开任何文件");
+    EXPECT_EQ(main->control("标签4").caption(), "0小时0分0秒");
+    main->control("图形按钮5").click();
+    EXPECT_EQ(status(), "正在播放文件");
+    EXPECT_EQ(state().isPlaying, 1);
+    char position[128] = {};
+    EXPECT_EQ(platform::mciSendString("status MCI position", position, sizeof position, 0), 0);
+    EXPECT_LT(std::atoi(position), 500) << "not from its start";
+    EXPECT_NE(main->control("标签4").caption(), "0小时0分0秒");
+}
+
 // Reads the media-command log: one line per command, "command<TAB>code<TAB>reply".
 std::vector<std::pair<std::string, int>> readMediaLog(const fs::path& log)
 {

@@ -2,6 +2,8 @@
 // window, dropped files and sequential play, offscreen with doubles and a
 // fixture folder behind a mapped drive.
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -211,6 +213,7 @@ TEST_F(PlaylistTest, AutoSearchPutsEachFoundNameOnTop)
     // a.mp3 is found first, so b.mp3 ends above it; the folder is not listed.
     EXPECT_EQ(texts(), (Texts{"b.mp3", "a.mp3", "older"}));
     EXPECT_EQ(values(), (Texts{"Q:\\b.mp3", "Q:\\a.mp3", ""}));
+    EXPECT_EQ(list().itemToolTip(0), "Q:\\b.mp3");
     EXPECT_TRUE(list().itemChecked(2));
     EXPECT_FALSE(list().itemChecked(0));
     click("按钮3");
@@ -255,20 +258,104 @@ TEST_F(PlaylistTest, AutoSearchPutsEachFoundNameOnTop)
     EXPECT_TRUE(dialogs->messages.empty());
 }
 
-TEST_F(PlaylistTest, AddAppendsTheChosenFileUnticked)
+TEST_F(PlaylistTest, AddAppendsEveryChosenFileUntickedByItsName)
 {
     fill({{"first", true}});
     playlist->control("目录框1").setPath("Q:\\sub");
-    dialogs->files = {"/music/new one.mp3", ""};
+    dialogs->fileSelections = {{"/music/new one.mp3", "/music/长 名字的歌.flac", "/music/x"}, {}};
     click("按钮1");
-    EXPECT_EQ(texts(), (Texts{"first", "/music/new one.mp3"}));
-    EXPECT_FALSE(list().itemChecked(1));
-    EXPECT_EQ(list().itemValue(1), "");
+    EXPECT_EQ(texts(), (Texts{"first", "new one.mp3", "长 名字的歌.flac", "x"}));
+    EXPECT_EQ(values(), (Texts{"", "/music/new one.mp3", "/music/长 名字的歌.flac", "/music/x"}));
+    for (int i = 1; i < list().count(); ++i) {
+        EXPECT_FALSE(list().itemChecked(i)) << i;
+        EXPECT_EQ(list().itemToolTip(i), list().itemValue(i)) << i;
+    }
     ASSERT_EQ(dialogs->fileRequests.size(), 1u);
     EXPECT_EQ(dialogs->fileRequests[0].initialDirectory, "Q:\\sub");
+    EXPECT_TRUE(dialogs->fileRequests[0].multiple) << "several files at once";
 
     click("按钮1");  // cancelled
-    EXPECT_EQ(texts(), (Texts{"first", "/music/new one.mp3"}));
+    EXPECT_EQ(list().count(), 4);
+    // The entry plays its path, not the name it shows.
+    EXPECT_EQ(entryPath(list(), 2), "/music/长 名字的歌.flac");
+}
+
+TEST_F(PlaylistTest, TheFolderBoxListsTheWayUpAndGoesUpAsWellAsDown)
+{
+    fs::create_directories(root / "sub" / "folder" / "deeper");
+    fs::create_directories(root / "sub" / "other");
+    tk::Control& dir = playlist->control("目录框1");
+    auto rows = [&] {
+        Texts out;
+        for (int i = 0; i < dir.count(); ++i) out.push_back(dir.itemText(i));
+        return out;
+    };
+    dir.setPath("Q:\\sub\\folder");
+    // The root, each folder down to this one, then its own subfolders.
+    EXPECT_EQ(rows(), (Texts{"Q:\\", "sub", "folder", "deeper"}));
+    EXPECT_EQ(dir.selection(), 2) << "the current folder is the one marked";
+
+    dir.chooseItem(3);  // down
+    EXPECT_EQ(dir.path(), "Q:\\sub\\folder\\deeper");
+    EXPECT_EQ(rows(), (Texts{"Q:\\", "sub", "folder", "deeper"}));
+    dir.chooseItem(1);  // up two
+    EXPECT_EQ(dir.path(), "Q:\\sub");
+    EXPECT_EQ(rows(), (Texts{"Q:\\", "sub", "folder", "other"}));
+    click("按钮3");
+    EXPECT_EQ(texts().size(), 4u) << "auto search lists the folder the box went up to";
+    dir.chooseItem(0);
+    EXPECT_EQ(dir.path(), "Q:\\");
+    EXPECT_EQ(rows(), (Texts{"Q:\\", "empty", "sub"}));
+
+    // A native path goes up the same way.
+    dir.setPath((root / "sub").string());
+    const Texts native = rows();
+    ASSERT_FALSE(native.empty());
+    EXPECT_EQ(native.front(), "/");
+    const auto up = std::find(native.begin(), native.end(), root.filename().string());
+    ASSERT_NE(up, native.end());
+    dir.chooseItem(static_cast<int>(up - native.begin()));
+    EXPECT_EQ(dir.path(), root.string());
+
+    // Choosing the drive shown again goes back to its root.
+    showPlaylist(true);
+    QWidget* w = widgetOf(kPlaylistWindow);
+    ASSERT_NE(w, nullptr);
+    auto* drives = w->findChild<QComboBox*>(QStringLiteral("驱动器框1"));
+    ASSERT_NE(drives, nullptr);
+    const int q = drives->findText(QStringLiteral("q:"));
+    ASSERT_GE(q, 0);
+    drives->setCurrentIndex(q);
+    dir.setPath("Q:\\sub\\folder");
+    emit drives->activated(q);
+    EXPECT_EQ(dir.path(), "q:\\");
+}
+
+TEST_F(PlaylistTest, TheSkinIsFramedOnBothSidesAtTheWidthItDocksAt)
+{
+    showPlaylist(true);
+    QWidget* w = widgetOf(kPlaylistWindow);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->width(), 422);
+    const QImage skin = w->grab().toImage();
+    // On each side, from the edge in: the rim, two rows of bright metal, a
+    // dark line, then the body; the same rim and line on both sides.
+    auto at = [&](bool right, int inset, int y) {
+        return skin.pixelColor(right ? skin.width() - 1 - inset : inset, y);
+    };
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+    };
+    for (int y : {60, 120, 200}) {
+        for (int inset : {0, 3})
+            EXPECT_TRUE(near(at(false, inset, y), at(true, inset, y)))
+                << "row " << y << ", " << inset << " px in: left " << at(false, inset, y).name().toStdString()
+                << ", right " << at(true, inset, y).name().toStdString();
+        for (bool right : {false, true})
+            for (int inset : {1, 2})
+                EXPECT_GT(at(right, inset, y).lightness(), at(right, 3, y).lightness() + 40)
+                    << (right ? "right" : "left") << " frame, row " << y << ", " << inset << " px in";
+    }
 }
 
 TEST_F(PlaylistTest, TheRightButtonMenuShowsDocksAndHidesThePlaylist)
@@ -347,7 +434,9 @@ TEST_F(PlaylistTest, FilesDroppedOnThePlaylistAreAppendedWithFullPaths)
         uriList("file:///music/a%20b.mp3\r\nfile://localhost/music/%FF%FE.mp3\r\n# a comment\r\n"
                 "http://example.com/c.mp3\r\nfile://elsewhere/d.mp3\r\n"));
     EXPECT_TRUE(drop(w, files.get()));
-    EXPECT_EQ(texts(), (Texts{"first", "/music/a b.mp3", "/music/\xff\xfe.mp3"}));
+    EXPECT_EQ(texts(), (Texts{"first", "a b.mp3", "\xff\xfe.mp3"}));
+    EXPECT_EQ(values(), (Texts{"", "/music/a b.mp3", "/music/\xff\xfe.mp3"}));
+    EXPECT_EQ(list().itemToolTip(1), "/music/a b.mp3");
     EXPECT_FALSE(list().itemChecked(2));
 
     std::unique_ptr<QMimeData> web(uriList("http://example.com/c.mp3\r\n"));

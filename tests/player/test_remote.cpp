@@ -193,9 +193,12 @@ TEST_F(RemoteOnBus, PlaysPausesSeeksAndStopsAsTheWindowShows)
     EXPECT_EQ(status(), "尚未打开任何文件");
     EXPECT_EQ(get("PlaybackStatus"), "(<'Stopped'>,)\n");
     EXPECT_NE(get("Metadata").find("/org/mpris/MediaPlayer2/TrackList/NoTrack"), std::string::npos);
-    // Nothing open: play has nothing to play.
+    // Play opens the stopped file again, from its start.
+    EXPECT_EQ(get("CanPlay"), "(<true>,)\n");
     ASSERT_TRUE(player("Play").ok);
-    EXPECT_EQ(get("PlaybackStatus"), "(<'Stopped'>,)\n");
+    EXPECT_EQ(status(), kPlaying);
+    EXPECT_EQ(get("PlaybackStatus"), "(<'Playing'>,)\n");
+    EXPECT_LT(position(), 1'000'000);
 }
 
 TEST_F(RemoteOnBus, RefusesWhatItCannotOpenAndCarriesOn)

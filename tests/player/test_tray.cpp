@@ -2,6 +2,8 @@
 // the companions, on doubles.
 #include <QMenu>
 
+#include <functional>
+
 #include "player/tray.h"
 #include "player/video.h"
 #include "tests/player/player_fixture.h"
@@ -64,12 +66,32 @@ TEST_F(TrayTest, MainWindowItemTogglesTheWindowAndItsTick)
     ASSERT_TRUE(menu().itemChecked(0));
     hideThenShow();
 
-    // The minimise button leaves the tick on, so the same two choices follow.
-    main->control("图形按钮9").click();
-    EXPECT_EQ(main->windowState(), tk::WindowState::Minimised);
-    EXPECT_FALSE(main->destroyed());
+    // Minimised, the panel is not on the screen: the tick goes, and the one
+    // choice brings it back restored, whoever minimised it.
+    const std::function<void()> minimisers[] = {
+        [&] { main->control("图形按钮9").click(); }, [&] { main->setWindowState(tk::WindowState::Minimised); },
+        [&] { open("/m/clip.mp4"), main->requestClose(); },  // a close request while playing
+    };
+    for (const auto& minimise : minimisers) {
+        minimise();
+        ASSERT_EQ(main->windowState(), tk::WindowState::Minimised);
+        EXPECT_FALSE(main->destroyed());
+        EXPECT_FALSE(menu().itemChecked(0));
+        menu().chooseItem(0);
+        EXPECT_TRUE(main->visible());
+        EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+        EXPECT_TRUE(menu().itemChecked(0));
+        hideThenShow();
+    }
+
+    // Restored by the full-screen mouse watch: ticked again.
+    main->control("图形按钮3").click();
+    main->setWindowState(tk::WindowState::Minimised);
+    ASSERT_FALSE(menu().itemChecked(0));
+    tk::setMousePositionOverride(std::make_pair(700, 300));
+    mouseWatch();
+    EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
     EXPECT_TRUE(menu().itemChecked(0));
-    hideThenShow();
 }
 
 // Hidden, the panel comes back only through the tray's menu: with no tray

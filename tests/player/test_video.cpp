@@ -1,8 +1,13 @@
 // The video window: the picture fitted on every resize, full screen and back,
 // the mouse watch, closing, and where the window goes for a new video.
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
 #include <algorithm>
 
 #include "player/video.h"
+#include "player/video_place.h"
 #include "tests/player/player_fixture.h"
 
 using namespace zelvora;
@@ -23,14 +28,32 @@ protected:
     tk::Control& watch() { return main->control("检测鼠标时钟"); }
 };
 
-TEST_F(VideoTest, EveryResizePutsThePictureAtTheClientSize)
+TEST_F(VideoTest, EveryResizePutsThePictureInTheLargestAreaOfItsShape)
 {
     playVideo();
     putCode = 263;
     video->setWidth(400);
     video->setHeight(300);
-    EXPECT_EQ(sent(), (Commands{"put MCI window at 0 0 400 240", "put MCI window at 0 0 400 300"}));
+    EXPECT_EQ(sent(), (Commands{"put MCI window at 40 0 320 240", "put MCI window at 0 0 400 300"}));
     EXPECT_EQ(state().lastMciResult, 263);
+}
+
+TEST(VideoPicture, KeepsItsAspectInTheMiddleOfTheWindow)
+{
+    struct Case {
+        int clientWidth, clientHeight, videoWidth, videoHeight;
+        tk::Rect expected;
+    } cases[] = {
+        {1280, 800, 1920, 1080, {0, 40, 1280, 720}},  // 16:9 on 16:10: bars above and below
+        {1280, 800, 320, 240, {106, 0, 1067, 800}},   // 4:3: bars left and right
+        {320, 240, 320, 240, {0, 0, 320, 240}},
+        {400, 240, 320, 240, {40, 0, 320, 240}},
+        {640, 360, 0, 0, {0, 0, 640, 360}},  // no size of its own: the whole window
+        {1, 1, 1920, 1080, {0, 0, 1, 1}},    // never smaller than a pixel
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pictureArea(c.clientWidth, c.clientHeight, c.videoWidth, c.videoHeight), c.expected)
+            << c.clientWidth << "x" << c.clientHeight << " for " << c.videoWidth << "x" << c.videoHeight;
 }
 
 TEST_F(VideoTest, FullScreenSavesTheFramedGeometryAndCoversTheScreen)
@@ -40,8 +63,8 @@ TEST_F(VideoTest, FullScreenSavesTheFramedGeometryAndCoversTheScreen)
     main->control("图形按钮3").click();
     EXPECT_EQ(video->borderStyle(), tk::BorderStyle::None);
     EXPECT_EQ(geometry(*video), (tk::Rect{0, 0, 1280, 800}));
-    // Width first, then height: each resize refits the picture.
-    EXPECT_EQ(sent(), (Commands{"put MCI window at 0 0 1280 240", "put MCI window at 0 0 1280 800"}));
+    // Width first, then height: each resize refits the picture, its shape kept.
+    EXPECT_EQ(sent(), (Commands{"put MCI window at 480 0 320 240", "put MCI window at 106 0 1067 800"}));
     const auto& s = state();
     EXPECT_EQ((tk::Rect{s.savedVideoLeft, s.savedVideoTop, s.savedVideoWidth, s.savedVideoHeight}), framed);
     EXPECT_EQ(watch().interval(), 200);
@@ -58,8 +81,97 @@ TEST_F(VideoTest, FullScreenSavesTheFramedGeometryAndCoversTheScreen)
     main->control("图形按钮4").click();
     EXPECT_EQ(video->borderStyle(), tk::BorderStyle::Normal);
     EXPECT_EQ(geometry(*video), framed);
-    EXPECT_EQ(sent(), (Commands{"put MCI window at 0 0 1280 240", "put MCI window at 0 0 320 240"}));
+    EXPECT_EQ(sent(), (Commands{"put MCI window at 480 0 320 240", "put MCI window at 0 0 320 240"}));
     EXPECT_EQ(watch().interval(), 0);
+}
+
+// The video window's widget, for sending it the user's own events.
+QWidget* videoWidget()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == QString::fromUtf8(kVideoWindow)) return top;
+    return nullptr;
+}
+
+void doubleClick(QWidget* w)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(VideoTest, ADoubleClickEntersAndLeavesFullScreenAndEscapeLeavesIt)
+{
+    playVideo();
+    const tk::Rect framed = geometry(*video);
+    QWidget* w = videoWidget();
+    ASSERT_NE(w, nullptr);
+    auto fullScreenShown = [&] {
+        return video->borderStyle() == tk::BorderStyle::None && geometry(*video) == tk::Rect{0, 0, 1280, 800};
+    };
+    auto framedShown = [&] { return video->borderStyle() == tk::BorderStyle::Normal && geometry(*video) == framed; };
+    doubleClick(w);
+    EXPECT_TRUE(fullScreenShown());
+    doubleClick(w);
+    EXPECT_TRUE(framedShown());
+
+    doubleClick(w);
+    ASSERT_TRUE(fullScreenShown());
+    tk::bringToFront(*video);
+    ASSERT_TRUE(zelko::testing::pumpUntil([&] { return QApplication::activeWindow() == w; }, 2000));
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(framedShown());
+    EXPECT_EQ(watch().interval(), 0);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(framedShown()) << "Escape outside full screen changes nothing";
+}
+
+TEST_F(VideoTest, InFullScreenThePointerHidesAfterThreeStillSecondsAndAnyMoveBringsItBack)
+{
+    playVideo();
+    main->control("图形按钮3").click();  // the mouse rests at (500, 400)
+    for (int tick = 1; tick < 15; ++tick) {
+        mouseWatch();
+        ASSERT_FALSE(video->pointerHidden()) << "hidden after " << tick * 200 << " ms";
+    }
+    mouseWatch();
+    EXPECT_TRUE(video->pointerHidden()) << "still shown after 3 s";
+    main->setWindowState(tk::WindowState::Minimised);
+    tk::setMousePositionOverride(std::make_pair(501, 400));
+    mouseWatch();
+    EXPECT_FALSE(video->pointerHidden());
+    EXPECT_EQ(main->windowState(), tk::WindowState::Normal) << "the panel comes back with it";
+
+    for (int tick = 0; tick < 20; ++tick) mouseWatch();
+    ASSERT_TRUE(video->pointerHidden());
+    // Framed, the pointer never hides.
+    main->control("图形按钮4").click();
+    EXPECT_FALSE(video->pointerHidden());
+    videoActivated();
+    video->setWindowState(tk::WindowState::Maximised);
+    watch().setInterval(200);
+    for (int tick = 0; tick < 20; ++tick) mouseWatch();
+    EXPECT_FALSE(video->pointerHidden()) << "a maximised window is not full screen";
+}
+
+TEST_F(VideoTest, UntilTheFirstFrameTheWindowShowsTheLogoOnBlack)
+{
+    // Nothing draws into the window here, as before a video's first frame.
+    for (const char* size : {"0 0 1280 720", "0 0 352 288"}) {
+        destination = size;
+        open("/m/clip.mp4");
+        QWidget* w = videoWidget();
+        ASSERT_NE(w, nullptr) << size;
+        const QImage face = w->grab().toImage();
+        const int right = face.width() - 1, bottom = face.height() - 1;
+        for (const QPoint& p : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom),
+                                QPoint(right / 2, 0), QPoint(0, bottom / 2), QPoint(right / 2, bottom)})
+            EXPECT_EQ(face.pixelColor(p), QColor(Qt::black)) << size << " at " << p.x() << "," << p.y();
+        int lit = 0;
+        for (int y = bottom / 3; y < bottom * 2 / 3; ++y)
+            for (int x = right / 4; x < right * 3 / 4; ++x) lit += qGray(face.pixel(x, y)) > 40;
+        EXPECT_GT(lit, 50) << size << ": no logo in the middle";
+    }
 }
 
 TEST_F(VideoTest, FullScreenIsRefusedWhileNothingPlays)
@@ -68,11 +180,24 @@ TEST_F(VideoTest, FullScreenIsRefusedWhileNothingPlays)
     main->control("图形按钮6").click();  // pause
     sent();
     const tk::Rect framed = geometry(*video);
+    const tk::BorderStyle border = video->borderStyle();
     main->control("图形按钮3").click();
-    EXPECT_EQ(video->borderStyle(), tk::BorderStyle::Normal);
+    EXPECT_EQ(video->borderStyle(), border);
     EXPECT_EQ(geometry(*video), framed);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(watch().interval(), 0);
+}
+
+TEST_F(VideoTest, PauseGivesAFullScreenPictureItsBorderBackAndLeavesAFramedOneAlone)
+{
+    playVideo();
+    main->control("图形按钮6").click();
+    EXPECT_EQ(video->borderStyle(), tk::BorderStyle::Framed) << "reframing would restack it over the panel";
+    main->control("图形按钮5").click();
+    main->control("图形按钮3").click();
+    main->control("图形按钮6").click();
+    EXPECT_EQ(video->borderStyle(), tk::BorderStyle::Normal);
+    EXPECT_EQ((std::pair{video->width(), video->height()}), (std::pair{1280, 800})) << "its size stays";
 }
 
 TEST_F(VideoTest, NormalSizeWithoutFullScreenAppliesNoSavedGeometry)
@@ -92,7 +217,7 @@ TEST_F(VideoTest, NormalSizeWithoutFullScreenAppliesNoSavedGeometry)
     EXPECT_EQ(watch().interval(), 0);
 }
 
-TEST_F(VideoTest, TheMouseWatchRaisesTheControlsOnlyForAMoveOfElevenPixels)
+TEST_F(VideoTest, AnyMoveOfTheMouseBringsTheControlsForward)
 {
     playVideo();
     main->control("图形按钮3").click();  // remembers (500, 400)
@@ -100,8 +225,7 @@ TEST_F(VideoTest, TheMouseWatchRaisesTheControlsOnlyForAMoveOfElevenPixels)
         int x, y;
         bool raises;
     } cases[] = {
-        {510, 410, false}, {490, 390, false}, {500, 400, false},
-        {511, 400, true},  {500, 389, true},  {489, 411, true}, {1279, 0, true},
+        {500, 400, false}, {501, 400, true}, {500, 399, true}, {510, 410, true}, {489, 411, true}, {1279, 0, true},
     };
     for (const Case& c : cases) {
         state().lastMouseX = 500;
@@ -175,6 +299,7 @@ TEST_F(VideoTest, ClosingTheVideoWindowHidesItAndPauses)
 
 TEST_F(VideoTest, FullScreenOnASoundFileResizesTheHiddenWindow)
 {
+    destination = "";  // no picture
     open("/m/song.mp3");
     ASSERT_EQ(state().isPlaying, 1);
     ASSERT_FALSE(video->visible());
@@ -189,7 +314,8 @@ TEST_F(VideoTest, FullScreenOnASoundFileResizesTheHiddenWindow)
 
 bool overlaps(const tk::Rect& a, const tk::Rect& b)
 {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
 }
 
 bool inside(const tk::Rect& r, const tk::Rect& area)
@@ -205,46 +331,48 @@ tk::Rect outer(const tk::Window& w)
     return {w.left(), w.top(), w.width() + m.left + m.right, w.height() + m.top + m.bottom};
 }
 
-TEST_F(VideoTest, ANewVideoFitsTheScreenAndKeepsClearOfThePanel)
+TEST_F(VideoTest, ANewVideoFitsBesideOrAboveThePanelAndNeverCoversIt)
 {
     playVideo();  // the window has been framed once: its frame counts from here on
     struct Case {
         int width, height;
         tk::Rect area;
+        tk::Rect panel;
         bool scaled;
     } cases[] = {
-        {320, 240, {0, 0, 1280, 800}, false},
-        {1280, 720, {0, 0, 1280, 800}, true},   // with its frame it would run off the screen
-        {1280, 720, {0, 28, 1280, 700}, true},  // a panel at the top
-        {1920, 1080, {0, 0, 1280, 800}, true},
-        {400, 3000, {0, 0, 1280, 800}, true},
-        {1000, 600, {0, 0, 1280, 800}, false},
+        {320, 240, {0, 0, 1280, 800}, {100, 100, 422, 120}, false},
+        {1280, 720, {0, 0, 1280, 800}, {100, 100, 422, 120}, true},
+        {1280, 720, {0, 28, 1280, 700}, {100, 100, 422, 120}, true},  // a panel of the desktop at the top
+        {1920, 1080, {0, 0, 1280, 800}, {100, 100, 422, 120}, true},
+        {1920, 1080, {0, 0, 1280, 800}, {429, 340, 422, 120}, true},
+        {1920, 1080, {0, 0, 1280, 800}, {858, 680, 422, 120}, true},
+        {400, 3000, {0, 0, 1280, 800}, {100, 100, 422, 120}, true},
+        {1000, 600, {0, 0, 1280, 800}, {100, 300, 422, 120}, true},
     };
     for (const Case& c : cases) {
-        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " beside " +
+                                 std::to_string(c.panel.left) + "," + std::to_string(c.panel.top);
         tk::setScreenAvailableAreaOverride(c.area);
-        state().placedVideoWidth = 0;  // a window the user has not touched
-        state().videoUserPlaced = false;
+        main->setLeft(c.panel.left);
+        main->setTop(c.panel.top);
+        state().videoPlace = {};  // a window the user has not touched
         destination = "0 0 " + std::to_string(c.width) + " " + std::to_string(c.height);
         open("/m/clip.mp4");
         const tk::Rect r = geometry(*video);
         const tk::Rect frame = outer(*video);
-        EXPECT_TRUE(inside(frame, c.area)) << name << " at " << r.left << "," << r.top << " " << frame.width << "x"
-                                           << frame.height;
+        EXPECT_TRUE(inside(frame, c.area))
+            << name << " at " << r.left << "," << r.top << " " << frame.width << "x" << frame.height;
+        EXPECT_FALSE(overlaps(frame, geometry(*main)))
+            << name << " at " << r.left << "," << r.top << " " << frame.width << "x" << frame.height;
         EXPECT_LE(std::abs(r.width * c.height - r.height * c.width), std::max(c.width, c.height)) << name << ": aspect";
-        if (c.scaled)
-            EXPECT_TRUE(frame.width == c.area.width || frame.height == c.area.height) << name << ": as large as fits";
-        else
+        if (!c.scaled)
             EXPECT_EQ((std::pair{r.width, r.height}), (std::pair{c.width, c.height})) << name;
+        else
+            EXPECT_LT(r.width, c.width) << name;
         EXPECT_EQ(state().savedVideoWidth, r.width) << name << ": the saved size is the fitted one";
         EXPECT_EQ(state().savedVideoHeight, r.height) << name;
+        EXPECT_TRUE(video->visible()) << name;
     }
-
-    tk::setScreenAvailableAreaOverride(tk::Rect{0, 0, 1280, 800});
-    state().placedVideoWidth = 0;
-    destination = "0 0 320 240";
-    open("/m/clip.mp4");
-    EXPECT_FALSE(overlaps(outer(*video), geometry(*main)));
 }
 
 TEST_F(VideoTest, AfterTheUserMovesTheWindowTheNextFileKeepsItsPlace)
@@ -277,23 +405,28 @@ TEST_F(VideoTest, AVideoWithoutASizeLeavesTheWindowAsItIs)
     }
 }
 
-TEST(VideoPlacement, AboveThePanelElseBesideItElseInside)
+TEST(VideoPlacement, AtItsSizeAboveThePanelElseBesideItElseScaledIntoTheLargestRoom)
 {
     const tk::Rect screen{0, 0, 1280, 800};
+    const tk::Window::Margins none{}, frame{1, 19, 1, 1};
     struct Case {
-        tk::Rect main;
+        tk::Rect panel;
         int width, height;
-        tk::Rect expected;
+        tk::Window::Margins margins;
+        tk::Rect expected;  // the frame's left and top, the video's own width and height
     } cases[] = {
-        {{400, 500, 422, 120}, 320, 240, {451, 252, 320, 240}},    // above, centred
-        {{100, 100, 422, 120}, 320, 240, {530, 100, 320, 240}},    // no room above: to the right
-        {{850, 100, 422, 120}, 320, 240, {522, 100, 320, 240}},    // nor on the right: to the left
-        {{100, 150, 422, 120}, 320, 700, {530, 100, 320, 700}},    // beside, kept above the screen's bottom
-        {{100, 100, 422, 120}, 1280, 741, {0, 50, 1280, 741}},     // no room anywhere: the fallback, inside
+        {{400, 500, 422, 120}, 320, 240, none, {451, 252, 320, 240}},     // above, centred
+        {{100, 100, 422, 120}, 320, 240, none, {530, 100, 320, 240}},     // no room above: to the right
+        {{850, 100, 422, 120}, 320, 240, none, {522, 100, 320, 240}},     // nor on the right: to the left
+        {{100, 150, 422, 120}, 320, 700, none, {530, 100, 320, 700}},     // beside, kept above the screen's bottom
+        {{100, 100, 422, 120}, 1280, 741, none, {530, 100, 750, 434}},    // too large for any room: the largest
+        {{100, 100, 422, 120}, 1920, 1080, none, {530, 100, 750, 422}},   // to the right, scaled
+        {{429, 340, 422, 120}, 1920, 1080, none, {345, 0, 590, 332}},     // above, scaled
+        {{100, 100, 422, 120}, 1920, 1080, frame, {530, 100, 748, 421}},  // the frame fits in the room too
     };
     for (const Case& c : cases)
-        EXPECT_EQ(placeBeside(c.main, c.width, c.height, screen, {50, 50, 0, 0}), c.expected)
-            << c.main.left << "," << c.main.top << " " << c.width << "x" << c.height;
+        EXPECT_EQ(placeVideo(c.panel, c.width, c.height, c.margins, screen), c.expected)
+            << c.panel.left << "," << c.panel.top << " " << c.width << "x" << c.height;
 }
 
 }  // namespace

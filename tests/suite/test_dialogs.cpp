@@ -25,6 +25,7 @@
 
 #include "cleaner/shell.h"
 #include "platform/mixer.h"
+#include "player/playlist.h"
 #include "player/shell.h"
 #include "player/state.h"
 #include "tests/cleaner/fixture.h"
@@ -294,3 +295,37 @@ TEST_F(RealDialogs, SaveDialogOpensOnTheGivenFileTypeAndReportsTheOneChosen)
 }
 
 }  // namespace
+
+// The playlist's "添加" lets the user pick several files in one go; each
+// becomes an entry named after its file.
+TEST_F(RealDialogs, ThePlaylistsAddDialogTakesSeveralFilesAtOnce)
+{
+    zelko::testing::TempTree folder;
+    folder.file("一.mp3", 10);
+    folder.file("two.wav", 10);
+    folder.file("three.ogg", 10);
+    main = zelvora::startPlayer(zelko::testing::testApp());
+    ASSERT_NE(main, nullptr);
+    zelvora::showPlaylist(true);
+    tk::Window* playlist = zelvora::playlistWindow();
+    playlist->control("目录框1").setPath(folder.root());
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible()) return;
+        answer.stop();
+        mode = shown->fileMode();
+        shown->selectFile(QStringLiteral("\"一.mp3\" \"three.ogg\""));
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+    answer.start(10);
+    playlist->control("按钮1").click();
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    tk::Control& list = playlist->control("选择列表框1");
+    ASSERT_EQ(list.count(), 2);
+    std::vector<std::string> names{list.itemText(0), list.itemText(1)};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"three.ogg", "一.mp3"}));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(list.itemValue(i), folder.root() + "/" + list.itemText(i));
+}

@@ -18,11 +18,19 @@ int ScriptedDialogHost::messageBox(const std::string& text, int style, const std
 bool ScriptedDialogHost::fileDialog(tk::FileDialogRequest& request)
 {
     fileRequests.push_back(request);
+    if (request.multiple && !fileSelections.empty()) {
+        request.fileNames = fileSelections.front();
+        fileSelections.pop_front();
+        if (request.fileNames.empty()) return false;
+        request.fileName = request.fileNames.front();
+        return true;
+    }
     if (files.empty()) return false;
     std::string f = files.front();
     files.pop_front();
     if (f.empty()) return false;
     request.fileName = f;
+    request.fileNames = {f};
     if (!fileTypes.empty()) {
         request.filterIndex = fileTypes.front();
         fileTypes.pop_front();

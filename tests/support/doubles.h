@@ -25,6 +25,8 @@ public:
     std::vector<ShownMessage> messages;
     std::deque<int> answers;              // message box results; OK when empty
     std::deque<std::string> files;        // file dialog results; "" cancels; cancel when empty
+    // Several files chosen at once in a dialog that allows it, before `files` is asked.
+    std::deque<std::vector<std::string>> fileSelections;
     std::deque<int> fileTypes;            // the file type each confirmed dialog chooses; as offered when empty
     std::vector<tk::FileDialogRequest> fileRequests;
     std::vector<std::string> modalWindows;

@@ -22,6 +22,10 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    // CTest lists the tests of every program before it runs any: a list needs
+    // no toolkit, whose plugins (some unloaded before the leak check, so no
+    // suppression can name them) would otherwise start under the sanitizer.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     tk::Application app(argc, argv);
     theApp = &app;
     tk::setSoundsEnabled(false);
