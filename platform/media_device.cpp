@@ -180,6 +180,10 @@ Device::~Device()
     if (pipeline_ && !wedged_) setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit);
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
     if (shownBy_ == VideoOutput::Painted && output_.pictures) output_.pictures->withdraw(output_.window);
+    videoSink_.reset();
+    bus_.reset();
+    pipeline_.reset();
+    returnFreedMemory();
 }
 
 // Waits for a pending state change (preroll after open or seek), watching for errors.

@@ -2,6 +2,8 @@
 
 #include "platform/gst_ptr.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
@@ -132,5 +134,7 @@ StateChange setStateWithin(GstElement* pipeline, GstState target, std::chrono::m
     if (!change->done.wait_for(hold, limit, [&] { return change->returned; })) return StateChange::Stuck;
     return change->result == GST_STATE_CHANGE_FAILURE ? StateChange::Failed : StateChange::Done;
 }
+
+void returnFreedMemory() { malloc_trim(0); }
 
 }  // namespace platform::media

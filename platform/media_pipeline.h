@@ -49,4 +49,11 @@ enum class StateChange {
 // process is at its limit), the change is made on the caller's thread.
 StateChange setStateWithin(GstElement* pipeline, GstState target, std::chrono::milliseconds limit);
 
+// Hands back to the system the memory that a closed pipeline's threads
+// freed. Each thread (the decoder's, the GL driver's, the streaming ones)
+// frees into an allocator arena of its own, which keeps those pages for
+// later: nothing leaks, yet a thousand files in a row left the process at
+// twice the size of one.
+void returnFreedMemory();
+
 }  // namespace platform::media

@@ -188,6 +188,9 @@ StreamPlayer::~StreamPlayer()
     if (pipeline_)
         wedged_ = media::setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit) == media::StateChange::Stuck;
     if (bus_ && !wedged_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+    bus_.reset();
+    pipeline_.reset();
+    media::returnFreedMemory();
 }
 
 StreamPlayer::Change StreamPlayer::handle(GstMessage* message)
