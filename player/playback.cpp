@@ -1,5 +1,6 @@
 #include "player/playback.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,12 +22,23 @@ int send(const std::string& command)
     return platform::mciSendString(command, nullptr, 0, 0);
 }
 
+// Every file opens on the one device type that plays them all.
+constexpr const char* kDeviceType = "MPEGVideo";
+
+// A length reply as a whole number; a reply that is no number is no length.
+std::int64_t replyCount(const std::string& reply)
+{
+    const double v = replyNumber(reply);
+    return v > 0 && v < 9.2e18 ? std::llround(v) : 0;
+}
+
 // A failed open leaves nothing open ("close all" came first), so the player
 // shows nothing open rather than a flag and a timer for a device that is gone.
 void showNothingOpen()
 {
     auto& s = state();
-    s.isPlaying = 0;
+    s.playing = Playing::No;
+    s.mediaKind = MediaKind::Nothing;
     s.stoppedFile.clear();
     control(ctl::kPositionTimer).setInterval(0);
     closeVideoWindow();
@@ -39,22 +51,21 @@ void showNothingOpen()
 
 // The picture's size from the destination reply: its third and fourth
 // fields. A reply without four fields, or without a size, has no picture.
-void readPictureSize()
+void readPictureSize(const std::string& reply)
 {
     auto& s = state();
     s.videoWidth = s.videoHeight = 0;
-    if (s.destinationReply.empty()) return;
-    const auto p1 = s.destinationReply.find(' ');
-    const auto p2 = p1 == std::string::npos ? p1 : s.destinationReply.find(' ', p1 + 1);
-    const auto p3 = p2 == std::string::npos ? p2 : s.destinationReply.find(' ', p2 + 1);
+    s.mediaKind = MediaKind::Sound;
+    const auto p1 = reply.find(' ');
+    const auto p2 = p1 == std::string::npos ? p1 : reply.find(' ', p1 + 1);
+    const auto p3 = p2 == std::string::npos ? p2 : reply.find(' ', p2 + 1);
     if (p3 == std::string::npos) return;
-    s.destinationWidth = s.destinationReply.substr(p2 + 1, p3 - p2 - 1);
-    s.destinationHeight = s.destinationReply.substr(p3 + 1);
-    const int width = static_cast<int>(replyNumber(s.destinationWidth));
-    const int height = static_cast<int>(replyNumber(s.destinationHeight));
+    const int width = static_cast<int>(replyNumber(reply.substr(p2 + 1, p3 - p2 - 1)));
+    const int height = static_cast<int>(replyNumber(reply.substr(p3 + 1)));
     if (width <= 0 || height <= 0) return;
     s.videoWidth = width;
     s.videoHeight = height;
+    s.mediaKind = MediaKind::Video;
 }
 
 PlaybackListener& listener()
@@ -85,12 +96,6 @@ std::string mciQuery(const std::string& command, int& code)
     return std::string(reply, strnlen(reply, 128));
 }
 
-std::string unquoted(const std::string& s)
-{
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
-    return s;
-}
-
 double replyNumber(const std::string& reply)
 {
     const char* start = reply.c_str();
@@ -107,9 +112,9 @@ Clock splitSeconds(long long total)
     return {hr, min, sec};
 }
 
-std::string lengthText(double lengthMs)
+std::string lengthText(std::int64_t lengthMs)
 {
-    const Clock c = splitSeconds(static_cast<long long>(lengthMs / 1000.0));
+    const Clock c = splitSeconds(lengthMs / 1000);
     return std::to_string(c.hours) + "小时" + std::to_string(c.minutes) + "分钟" + std::to_string(c.seconds) + "秒";
 }
 
@@ -143,29 +148,24 @@ void setPlaybackListener(PlaybackListener l)
 void openAndPrepare()
 {
     auto& s = state();
-    s.currentFile = "\"" + s.currentFile + "\"";
-    std::string last4 = s.currentFile.size() >= 4 ? s.currentFile.substr(s.currentFile.size() - 4) : s.currentFile;
-    s.fileExtension = tk::toLower(last4);
-    s.deviceType = "MPEGVideo";
     tk::Window* video = videoWindow();
     const std::string handle = std::to_string(video ? video->handle() : 0);
-    s.lastMciResult = send("open " + s.currentFile + " type " + s.deviceType + " Alias MCI parent " + handle +
+    s.lastMciResult = send("open \"" + s.currentFile + "\" type " + kDeviceType + " Alias MCI parent " + handle +
                            " style 1073741824");
     if (s.lastMciResult != 0) {
         showNothingOpen();
         return;
     }
     s.lastMciResult = send("set MCI time format frames");
-    s.lengthFrames = mciQuery("status MCI length", s.lastMciResult);
+    s.lengthFrames = replyCount(mciQuery("status MCI length", s.lastMciResult));
     s.lastMciResult = send("set MCI time format milliseconds");
-    s.lengthMs = mciQuery("status MCI length", s.lastMciResult);
+    s.lengthMs = replyCount(mciQuery("status MCI length", s.lastMciResult));
     s.lastMciResult = send("set MCI time format frames");
-    s.destinationReply = mciQuery("Where MCI destination", s.lastMciResult);
-    readPictureSize();
+    readPictureSize(mciQuery("Where MCI destination", s.lastMciResult));
     // Sound alone, cover art included, has no picture: no window for it.
     prepareVideoWindow(s.videoWidth, s.videoHeight);
     control(ctl::kStatusLabel).setCaption("停止状态");
-    control(ctl::kLengthLabel).setCaption(lengthText(replyNumber(s.lengthMs)));
+    control(ctl::kLengthLabel).setCaption(lengthText(s.lengthMs));
     playMedia();
 }
 
@@ -179,17 +179,17 @@ void playMedia()
     }
     s.lastMciResult = send("play MCI");
     if (s.lastMciResult != 0) return;
-    if (s.videoWidth > 0) showVideoWindow();
+    if (s.mediaKind == MediaKind::Video) showVideoWindow();
     control(ctl::kStatusLabel).setCaption("正在播放文件");
     control(ctl::kPositionTimer).setInterval(500);
-    s.isPlaying = 1;
+    s.playing = Playing::Yes;
 }
 
 void pauseMedia()
 {
     auto& s = state();
     s.lastMciResult = send("stop MCI");
-    s.isPlaying = 0;
+    s.playing = Playing::No;
     control(ctl::kPositionTimer).setInterval(0);
     control(ctl::kStatusLabel).setCaption("暂停状态");
     if (tk::Window* video = videoWindow()) {
@@ -209,8 +209,9 @@ void closeMedia()
     control(ctl::kPositionLabel).setCaption("00:00:00");
     // Nothing is open, so nothing has a length, until play opens the file again.
     control(ctl::kLengthLabel).setCaption("0小时0分0秒");
-    s.stoppedFile = unquoted(s.currentFile);
-    s.isPlaying = 0;
+    s.stoppedFile = s.currentFile;
+    s.playing = Playing::No;
+    s.mediaKind = MediaKind::Nothing;
     closeVideoWindow();
     control(ctl::kSeekSlider).setPosition(1);
     control(ctl::kPositionTimer).setInterval(0);

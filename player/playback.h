@@ -1,6 +1,7 @@
 // Opening, playing, pausing and closing the one media device.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,14 +35,12 @@ struct Clock {
 Clock splitSeconds(long long total);
 
 // "1小时2分钟5秒" for 3 725 400 ms.
-std::string lengthText(double lengthMs);
+std::string lengthText(std::int64_t lengthMs);
 
 // A media command with a fresh 128-byte reply; the return code goes to `code`.
 std::string mciQuery(const std::string& command, int& code);
 // The number a reply starts with; 0 when it starts with none.
 double replyNumber(const std::string& reply);
-// A path without the double quotes open and prepare put around it.
-std::string unquoted(const std::string& s);
 
 void bindPlayback(tk::Window& main);
 

@@ -50,7 +50,7 @@ void playNext()
         const Sequence::Entry& e = s.entries[s.next++];
         showPlaying(e);
         openFile(platform::nativePath(e.path));
-        if (state().isPlaying == 1) return;
+        if (state().playing == Playing::Yes) return;
     }
     s.running = false;
 }

@@ -32,12 +32,11 @@ std::string timeText(int seconds)
 void positionTick()
 {
     auto& s = state();
-    s.positionReply = mciQuery("status MCI position", s.lastMciResult);
-    const double length = replyNumber(s.lengthFrames);
-    const double position = replyNumber(s.positionReply);
+    const double position = replyNumber(mciQuery("status MCI position", s.lastMciResult));
+    const auto length = static_cast<double>(s.lengthFrames);
     if (!isZero(length)) {
         control(ctl::kSeekSlider).setPosition(static_cast<int>(position * 2000.0 / length));
-        s.positionSeconds = static_cast<int>(position * replyNumber(s.lengthMs) / length / 1000.0);
+        s.positionSeconds = static_cast<int>(position * static_cast<double>(s.lengthMs) / length / 1000.0);
         control(ctl::kPositionLabel).setCaption(timeText(s.positionSeconds));
     }
     if (std::fabs(position - length) <= 1e-7) closeMedia();
@@ -57,11 +56,11 @@ void endSeek()
     if (v >= 2000) {
         slider.setPosition(1999);
     } else {
-        const long long n = std::llround(v * replyNumber(s.lengthFrames) / 2000.0);
+        const long long n = std::llround(v * static_cast<double>(s.lengthFrames) / 2000.0);
         s.lastMciResult = platform::mciSendString("seek MCI to " + std::to_string(n), nullptr, 0, 0);
     }
     control(ctl::kPositionTimer).setInterval(500);
-    if (s.isPlaying == 1) platform::mciSendString("play MCI", nullptr, 0, 0);
+    if (s.playing == Playing::Yes) platform::mciSendString("play MCI", nullptr, 0, 0);
 }
 
 void bindPosition(tk::Window& main)

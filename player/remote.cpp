@@ -64,14 +64,14 @@ Tracking& tracking()
     return t;
 }
 
-double lengthUs() { return replyNumber(state().lengthMs) * 1000.0; }
+double lengthUs() { return static_cast<double>(state().lengthMs) * 1000.0; }
 
 std::int64_t positionUs()
 {
     if (shownStatus() == tk::RemoteStatus::Stopped) return 0;
     int code = 0;
     const std::string reply = mciQuery("status MCI position", code);
-    const double frames = replyNumber(state().lengthFrames);
+    const auto frames = static_cast<double>(state().lengthFrames);
     if (code != 0 || frames <= 0) return 0;
     return std::llround(replyNumber(reply) * lengthUs() / frames);
 }
@@ -120,7 +120,7 @@ tk::RemoteState remoteState()
     const bool open = r.status != tk::RemoteStatus::Stopped;
     r.canPlay = open || !state().stoppedFile.empty();
     if (open) {
-        const std::string file = unquoted(state().currentFile);
+        const std::string& file = state().currentFile;
         if (!t.open || file != t.file) {
             ++t.track;
             t.file = file;
@@ -142,7 +142,7 @@ tk::RemoteHandlers remoteHandlers()
         .positionUs = positionUs,
         .play = [] { press(kPlayButton); },
         .pause = [] { press(kPauseButton); },
-        .playPause = [] { press(state().isPlaying == 1 ? kPauseButton : kPlayButton); },
+        .playPause = [] { press(state().playing == Playing::Yes ? kPauseButton : kPlayButton); },
         .stop = [] { press(kStopButton); },
         .next = sequenceNext,
         .previous = sequencePrevious,

@@ -46,7 +46,7 @@ void bindMainWindow(tk::Window& main)
     });
 
     main.onCanClose([&main] {
-        if (state().isPlaying == 1) {
+        if (state().playing == Playing::Yes) {
             // Playback goes on; the player stays in the tray.
             main.setWindowState(tk::WindowState::Minimised);
             return false;

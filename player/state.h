@@ -1,6 +1,7 @@
 // The player's program-wide values, under the names the handlers use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,19 +9,24 @@
 
 namespace zelvora {
 
+// Whether the device plays: paused and stopped both hold still.
+enum class Playing { No, Yes };
+
+// What the open file holds, as its picture size tells it.
+enum class MediaKind { Nothing, Sound, Video };
+
 struct PlayerState {
+    // The last media command's return code (0: done).
     int lastMciResult = 0;
-    int isPlaying = 0;
+    Playing playing = Playing::No;
+    // The open (or last opened) file's path, as the user named it.
     std::string currentFile;
-    std::string fileExtension;
-    std::string deviceType;
-    std::string lengthFrames;
-    std::string lengthMs;
-    std::string positionReply;
+    MediaKind mediaKind = MediaKind::Nothing;
+    // The open file's length in the device's frames and in milliseconds,
+    // read from its replies once, as it opens; 0 when it gave none.
+    std::int64_t lengthFrames = 0;
+    std::int64_t lengthMs = 0;
     int positionSeconds = 0;
-    std::string destinationReply;
-    std::string destinationWidth;
-    std::string destinationHeight;
     int savedVideoWidth = 0;
     int savedVideoHeight = 0;
     int savedVideoLeft = 0;

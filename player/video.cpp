@@ -98,7 +98,7 @@ void fullScreen()
 {
     auto& s = state();
     tk::Window* video = videoWindow();
-    if (s.isPlaying != 1 || !video) return;
+    if (s.playing != Playing::Yes || !video) return;
     // The frame's place, taken before the frame goes: normal size puts the
     // framed window back there.
     const tk::Rect framed = geometryOf(*video);
@@ -165,7 +165,7 @@ void leaveFullScreen()
 void mouseWatch()
 {
     auto& s = state();
-    if (s.isPlaying == 0) return;
+    if (s.playing == Playing::No) return;
     const int x = tk::mouseX();
     const int y = tk::mouseY();
     if (x == s.lastMouseX && y == s.lastMouseY) {
@@ -193,7 +193,7 @@ bool videoCanClose()
     }
     s.lastMciResult = send("stop MCI");
     mainControl(ctl::kStatusLabel).setCaption("暂停状态");
-    s.isPlaying = 0;
+    s.playing = Playing::No;
     mainControl(ctl::kPositionTimer).setInterval(0);
     return false;
 }

@@ -91,33 +91,49 @@ TEST_F(PlaybackTest, OpenPreparesAndPlaysWithTheExactCommands)
                                    // the window, shown at its new size, fits the picture to it
                                    "put MCI window at 0 0 320 240",
                                }));
-    auto& s = state();
-    EXPECT_EQ(s.currentFile, "\"/media/my clip.AVI\"");
-    EXPECT_EQ(s.fileExtension, "avi\"");
-    EXPECT_EQ(s.lengthFrames, "2500");
-    EXPECT_EQ(s.lengthMs, "100000");
-    EXPECT_EQ(s.destinationWidth, "320");
-    EXPECT_EQ(s.destinationHeight, "240");
-    EXPECT_EQ(videoWindow()->width(), 320);
-    EXPECT_EQ(videoWindow()->height(), 240);
-    EXPECT_EQ(s.savedVideoWidth, 320);
-    EXPECT_EQ(s.isPlaying, 1);
-    EXPECT_EQ(main->control("时钟1").interval(), 500);
+}
+
+TEST_F(PlaybackTest, AnOpenedVideoShowsItsLengthAndPictureWhilePlaying)
+{
+    open("/media/my clip.AVI");
     EXPECT_EQ(main->control("标签4").caption(), "0小时1分钟40秒");
     EXPECT_EQ(status(), "正在播放文件");
-    EXPECT_TRUE(videoWindow()->visible());
+    EXPECT_EQ(main->control("时钟1").interval(), 500) << "the seek slider follows the position";
+    ASSERT_TRUE(videoWindow()->visible());
+    EXPECT_EQ(videoWindow()->width(), 320);
+    EXPECT_EQ(videoWindow()->height(), 240);
+    // The replies are read once, into what the handlers count with.
+    const auto& s = state();
+    EXPECT_EQ(s.currentFile, "/media/my clip.AVI");
+    EXPECT_EQ(s.lengthFrames, 2500);
+    EXPECT_EQ(s.lengthMs, 100000);
+    EXPECT_EQ(s.mediaKind, MediaKind::Video);
+    EXPECT_EQ(s.savedVideoWidth, 320);
+    EXPECT_EQ(s.playing, Playing::Yes);
+}
 
+TEST_F(PlaybackTest, PauseHoldsTheFileAndPlayGoesOn)
+{
+    open("/media/my clip.AVI");
     media->commands.clear();
     main->control("图形按钮6").click();
     EXPECT_EQ(media->commands, Commands{"stop MCI"});
     EXPECT_EQ(status(), "暂停状态");
-    EXPECT_EQ(s.isPlaying, 0);
-    EXPECT_EQ(main->control("时钟1").interval(), 0);
+    EXPECT_EQ(state().playing, Playing::No);
+    EXPECT_EQ(main->control("时钟1").interval(), 0) << "the slider holds still while paused";
     EXPECT_EQ(videoWindow()->borderStyle(), tk::BorderStyle::Framed) << "a framed window keeps its frame";
+    EXPECT_EQ(main->control("标签4").caption(), "0小时1分钟40秒") << "the file is still open";
 
+    media->commands.clear();
     main->control("图形按钮5").click();
+    EXPECT_EQ(media->commands.front(), "play MCI") << "paused, play goes on in the open file";
     EXPECT_EQ(status(), "正在播放文件");
+    EXPECT_EQ(state().playing, Playing::Yes);
+}
 
+TEST_F(PlaybackTest, StopClosesTheFileAndShowsNothingOpen)
+{
+    open("/media/my clip.AVI");
     media->commands.clear();
     main->control("图形按钮7").click();
     EXPECT_EQ(media->commands, Commands{"close MCI"});
@@ -126,6 +142,9 @@ TEST_F(PlaybackTest, OpenPreparesAndPlaysWithTheExactCommands)
     EXPECT_EQ(main->control("滑块条1").position(), 1);
     EXPECT_FALSE(videoWindow()->visible());
     EXPECT_EQ(main->control("标签4").caption(), "0小时0分0秒") << "nothing is open, so no length either";
+    EXPECT_EQ(main->control("时钟1").interval(), 0);
+    EXPECT_EQ(state().playing, Playing::No);
+    EXPECT_EQ(state().mediaKind, MediaKind::Nothing);
 }
 
 TEST_F(PlaybackTest, PlayAfterStopOpensTheStoppedFileAgainFromItsStart)
@@ -148,7 +167,7 @@ TEST_F(PlaybackTest, PlayAfterStopOpensTheStoppedFileAgainFromItsStart)
                                    "play MCI",
                                }));
     EXPECT_EQ(status(), "正在播放文件");
-    EXPECT_EQ(state().isPlaying, 1);
+    EXPECT_EQ(state().playing, Playing::Yes);
     EXPECT_EQ(main->control("标签4").caption(), "0小时1分钟40秒");
     EXPECT_EQ(main->control("时钟1").interval(), 500);
 
@@ -193,7 +212,7 @@ TEST_F(PlaybackTest, AFailedOpenLeavesThePlayerShowingNothingOpen)
     open("/media/broken.mp4");
     EXPECT_EQ(media->commands.size(), 2u) << "close all and the open, nothing after";
     EXPECT_EQ(status(), "无媒体...请载入信息");
-    EXPECT_EQ(state().isPlaying, 0);
+    EXPECT_EQ(state().playing, Playing::No);
     EXPECT_EQ(state().lastMciResult, 275);
     EXPECT_EQ(main->control("时钟1").interval(), 0);
     EXPECT_FALSE(videoWindow()->visible());
@@ -214,12 +233,15 @@ TEST_F(PlaybackTest, OnlyAStreamWithAPictureShowsTheVideoWindow)
     } cases[] = {{"/m/a.ogg", "", false},           {"/m/b.opus", "", false},         {"/m/c.flac", "", false},
                  {"/m/d.mp3", "", false},           {"/m/E.WAV", "", false},          {"/m/f.wma", "", false},
                  {"/m/g.m4a", "", false},           {"/m/h.mp4", "0 0 0 0", false},   {"/m/i.avi", "0 0 320 240", true},
-                 {"/m/j.mkv", "0 0 640 360", true}, {"/m/k.mp3", "0 0 320 240", true}};
+                 {"/m/j.mkv", "0 0 640 360", true}, {"/m/k.mp3", "0 0 320 240", true},
+                 // a reply cut short, or with no size in it, has no picture
+                 {"/m/l.mp4", "0 0 320", false},    {"/m/m.mp4", "0 0 -5 240", false}};
     for (const auto& c : cases) {
         destination = c.destination;
         videoWindow()->setVisible(false);
         open(c.file);
         EXPECT_EQ(videoWindow()->visible(), c.shows) << c.file;
+        EXPECT_EQ(state().mediaKind, c.shows ? MediaKind::Video : MediaKind::Sound) << c.file;
         EXPECT_EQ(status(), "正在播放文件") << c.file;
     }
 
@@ -266,7 +288,7 @@ TEST_F(PlaybackTest, TicksFollowThePositionAndEndTheMedia)
     EXPECT_EQ(status(), "尚未打开任何文件");
     EXPECT_EQ(main->control("标签2").caption(), "00:00:00");
     EXPECT_EQ(main->control("滑块条1").position(), 1);
-    EXPECT_EQ(state().isPlaying, 0);
+    EXPECT_EQ(state().playing, Playing::No);
     EXPECT_EQ(main->control("时钟1").interval(), 0);
 }
 
@@ -275,13 +297,13 @@ TEST_F(PlaybackTest, SeekArithmetic)
     open("/m/clip.mp4");
     tk::Control& slider = main->control("滑块条1");
     struct {
-        const char* length;
+        std::int64_t length;
         int release;
         const char* seek;  // null: no seek
         int thumb;
-    } cases[] = {{"2500", 1000, "seek MCI to 1250", 1000},
-                 {"1001", 1, "seek MCI to 1", 1},
-                 {"2500", 2000, nullptr, 1999}};
+    } cases[] = {{2500, 1000, "seek MCI to 1250", 1000},
+                 {1001, 1, "seek MCI to 1", 1},
+                 {2500, 2000, nullptr, 1999}};
     for (const auto& c : cases) {
         state().lengthFrames = c.length;
         media->commands.clear();

@@ -155,7 +155,7 @@ protected:
     void playClip(const std::string& file = clip)
     {
         open(file);
-        ASSERT_EQ(state().isPlaying, 1);
+        ASSERT_EQ(state().playing, Playing::Yes);
         ASSERT_TRUE(waitFor([&] { return mapped(video->handle()) && frameExtents(video->handle()).find("= 0, 0, 0, 0") ==
                                                                            std::string::npos; }))
             << "the video window was never framed";
@@ -358,7 +358,7 @@ TEST_F(PlayerOnDesktop, TheWindowManagersCloseHidesTheVideoAndPausesIt)
     ASSERT_TRUE(waitFor([&] { return !mapped(video->handle()); })) << "the video window is still shown";
     EXPECT_FALSE(video->destroyed());
     EXPECT_EQ(main->control("标签5").caption(), "暂停状态");
-    EXPECT_EQ(state().isPlaying, 0);
+    EXPECT_EQ(state().playing, Playing::No);
 
     char mode[128] = {};
     EXPECT_EQ(platform::mciSendString("status MCI mode", mode, sizeof mode, 0), 0);

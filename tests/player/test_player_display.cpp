@@ -195,7 +195,7 @@ protected:
     void play()
     {
         open(clip);
-        ASSERT_EQ(state().isPlaying, 1);
+        ASSERT_EQ(state().playing, Playing::Yes);
     }
 
     static inline fs::path dir;

@@ -78,7 +78,7 @@ TEST_F(PlayerOnEngine, PlaysToTheEndAndResets)
     EXPECT_EQ(status(), "尚未打开任何文件");
     EXPECT_EQ(main->control("标签2").caption(), "00:00:00");
     EXPECT_EQ(main->control("滑块条1").position(), 1);
-    EXPECT_EQ(state().isPlaying, 0);
+    EXPECT_EQ(state().playing, Playing::No);
 }
 
 TEST_F(PlayerOnEngine, FilesThatCannotPlayLeaveNothingOpen)
@@ -105,7 +105,7 @@ TEST_F(PlayerOnEngine, FilesThatCannotPlayLeaveNothingOpen)
         }
         EXPECT_EQ(status(), "无媒体...请载入信息") << bad;
         EXPECT_NE(state().lastMciResult, 0) << bad;
-        EXPECT_EQ(state().isPlaying, 0) << bad;
+        EXPECT_EQ(state().playing, Playing::No) << bad;
         EXPECT_EQ(main->control("时钟1").interval(), 0) << bad;
     }
 }
@@ -148,7 +148,7 @@ TEST_F(PlayerOnEngine, SoundNeverOpensThePictureWindowAndPlayAfterStopPlaysAgain
     EXPECT_EQ(main->control("标签4").caption(), "0小时0分0秒");
     main->control("图形按钮5").click();
     EXPECT_EQ(status(), "正在播放文件");
-    EXPECT_EQ(state().isPlaying, 1);
+    EXPECT_EQ(state().playing, Playing::Yes);
     char position[128] = {};
     EXPECT_EQ(platform::mciSendString("status MCI position", position, sizeof position, 0), 0);
     EXPECT_LT(std::atoi(position), 500) << "not from its start";
@@ -231,7 +231,7 @@ TEST_F(PlayerOnEngine, EntriesFoundBySearchPlayWhateverTheirNames)
     // Which files were open, in turn, and whether each was seen playing.
     std::vector<std::string> played;
     for (int waited = 0; waited < 30000 && sequenceRunning(); waited += 50) {
-        if (state().isPlaying == 1 && (played.empty() || played.back() != state().currentFile))
+        if (state().playing == Playing::Yes && (played.empty() || played.back() != state().currentFile))
             played.push_back(state().currentFile);
         zelko::testing::pumpEvents(50);
     }
@@ -240,7 +240,7 @@ TEST_F(PlayerOnEngine, EntriesFoundBySearchPlayWhateverTheirNames)
     EXPECT_FALSE(sequenceRunning());
     // Listed in reverse of the order found.
     std::vector<std::string> expected;
-    for (const auto& name : {names[2], names[1], names[0]}) expected.push_back("\"" + (folder / name).string() + "\"");
+    for (const auto& name : {names[2], names[1], names[0]}) expected.push_back((folder / name).string());
     EXPECT_EQ(played, expected);
 }
 

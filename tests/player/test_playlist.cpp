@@ -454,7 +454,7 @@ TEST_F(PlaylistTest, AFileDroppedOnTheMainWindowOpensAndPlays)
     EXPECT_EQ(media->commands.front(), "close all");
     EXPECT_EQ(opensAndPlays(), (Texts{"\"/music/first one.mp4\"", "play"}));
     EXPECT_EQ(main->control("标签5").caption(), "正在播放文件");
-    EXPECT_EQ(state().isPlaying, 1);
+    EXPECT_EQ(state().playing, Playing::Yes);
 }
 
 TEST_F(PlaylistTest, SequentialPlayGoesThroughTheEntriesInOrder)

@@ -174,13 +174,13 @@ TEST_F(PlayerTest, AMixerWithoutSpeakersStartsQuietlyWithControlZero)
 TEST_F(PlayerTest, ACloseRequestWhilePlayingMinimisesOtherwiseCloses)
 {
     start();
-    state().isPlaying = 1;
+    state().playing = Playing::Yes;
     main->requestClose();
     EXPECT_FALSE(main->destroyed());
     EXPECT_EQ(main->windowState(), tk::WindowState::Minimised);
     EXPECT_TRUE(media->commands.empty());
 
-    state().isPlaying = 0;
+    state().playing = Playing::No;
     main->requestClose();
     EXPECT_TRUE(main->destroyed());
     EXPECT_EQ(media->commands, std::vector<std::string>{"close all"});
@@ -190,7 +190,7 @@ TEST_F(PlayerTest, DestroyClosesEveryDeviceAndTakesTheOtherWindowsAndTheTrayIcon
 {
     start();
     media->rules.push_back({"close all", 263, ""});
-    state().isPlaying = 1;  // destroying is no close request: playing does not keep it
+    state().playing = Playing::Yes;  // destroying is no close request: playing does not keep it
     tk::destroyWindow(main);
     EXPECT_TRUE(main->destroyed());
     EXPECT_EQ(media->commands, std::vector<std::string>{"close all"});

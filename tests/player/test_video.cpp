@@ -21,7 +21,7 @@ protected:
     void playVideo()
     {
         open("/m/clip.avi");
-        ASSERT_EQ(state().isPlaying, 1);
+        ASSERT_EQ(state().playing, Playing::Yes);
         ASSERT_TRUE(video->visible());
         sent();
     }
@@ -285,7 +285,7 @@ TEST_F(VideoTest, ClosingTheVideoWindowHidesItAndPauses)
     EXPECT_EQ(sent(), Commands{"stop MCI"});
     EXPECT_EQ(state().lastMciResult, 0);
     EXPECT_EQ(status(), "暂停状态");
-    EXPECT_EQ(state().isPlaying, 0);
+    EXPECT_EQ(state().playing, Playing::No);
     EXPECT_EQ(main->control("时钟1").interval(), 0);
     EXPECT_EQ(watch().interval(), 200) << "the watch idles instead";
 
@@ -301,7 +301,7 @@ TEST_F(VideoTest, FullScreenOnASoundFileResizesTheHiddenWindow)
 {
     destination = "";  // no picture
     open("/m/song.mp3");
-    ASSERT_EQ(state().isPlaying, 1);
+    ASSERT_EQ(state().playing, Playing::Yes);
     ASSERT_FALSE(video->visible());
     main->control("图形按钮3").click();
     EXPECT_FALSE(video->visible());
