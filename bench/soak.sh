@@ -19,7 +19,7 @@ bash scripts/make-media "$work/clip.mp4" 2 2>/dev/null
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 spread() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {printf "%s to %s", a[1], a[NR]}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "inf"}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 rss_at() { awk -v n="$2" '$1 == "open" && $2 == n {print $3}' "$1"; }
 
 flat=() peer=()
@@ -27,11 +27,13 @@ for run in $(seq 1 "$runs"); do
   # A failed soak still shows its series; it says itself what failed.
   bash tests/soak/run --count "$count" --every "$every" --gap "$gap" --base "$base" --media "$work" \
     --player "${PLAYER:-$root/build/bin/Zelvora}" --series "$work/ours.txt" >/dev/null || true
-  python3 "$root/bench/soak_peer.py" "$count" "$every" "$gap" "$work/clip.mp3" "$work/clip.mp4" >"$work/peer.txt"
+  python3 "$root/bench/soak_peer.py" "$count" "$every" "$gap" "$work/clip.mp3" "$work/clip.mp4" >"$work/peer.txt" ||
+    echo "soak: gst-play-1.0's series ends early in run $run" >&2
   last=$((count - count % every))
   echo "run $run: open, then Zelvora's and gst-play-1.0's resident kB, descriptors, threads"
-  join -j 2 <(grep '^open' "$work/ours.txt" | sort -k2,2) <(grep '^open' "$work/peer.txt" | sort -k2,2) |
-    sort -n | awk '{printf "  %5d   %8d %4d %4d   %8d %4d %4d\n", $1, $3, $4, $5, $7, $8, $9}'
+  join -j 2 -a 1 -e - -o 0,1.3,1.4,1.5,2.3,2.4,2.5 <(grep '^open' "$work/ours.txt" | sort -k2,2) \
+    <(grep '^open' "$work/peer.txt" | sort -k2,2) |
+    sort -n | awk '{printf "  %5s   %8s %4s %4s   %8s %4s %4s\n", $1, $2, $3, $4, $5, $6, $7}'
   flat+=("$(ratio "$(rss_at "$work/ours.txt" "$last")" "$(rss_at "$work/ours.txt" "$base")")")
   peer+=("$(ratio "$(rss_at "$work/ours.txt" "$last")" "$(rss_at "$work/peer.txt" "$last")")")
 done

@@ -19,6 +19,8 @@ def reading(pid):
         for line in status:
             key, _, value = line.partition(":")
             fields[key] = value.split()[0] if value.split() else ""
+    if "VmRSS" not in fields:
+        sys.exit("gst-play-1.0 ended early")
     fds = len(os.listdir(f"/proc/{pid}/fd"))
     return f"{fields['VmRSS']} {fds} {fields['Threads']}"
 
