@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cleaner/forms.h"
 #include "cleaner/scan.h"
 #include "cleaner/state.h"
 #include "platform/delete.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kPasses = 10;
 
-tk::Control& results(tk::Window& w) { return w.control("选择列表框2"); }
+tk::Control& results(tk::Window& w) { return w.control(ctl::kResultList); }
 
 // The files one click has deleted. Only a failure asks whether its file went
 // earlier in the click, so the index is built at the first question.
@@ -71,8 +72,8 @@ void keepWhatIsLeft(tk::Window& main)
     tk::Control& list = results(main);
     list.removeItemsWhere([&list](int i) { return !platform::pathExists(list.itemText(i)); });
     for (int i = 0; i < list.count(); ++i) list.setItemChecked(i, true);
-    main.control("标签2").setVisible(true);
-    main.control("显框").setVisible(false);
+    main.control(ctl::kStatusLabel).setVisible(true);
+    main.control(ctl::kSelectedPath).setVisible(false);
     showTotalSize(main);
 }
 
@@ -92,7 +93,7 @@ void writeLogLine(tk::Window& main, const std::string& fileText, const std::stri
     std::string line = stampOf(tk::now());
     line.append("删除").append(fileText).append(outcome);
     state().lastLogLine = line;
-    main.control("列表框1").addItem(line);
+    main.control(ctl::kLogList).addItem(line);
 }
 
 // Each pass walks the list once and removes what it deleted in one change at
@@ -118,7 +119,7 @@ void deleteTicked(tk::Window& main)
             } else if (deletedNow.contains(path)) {
                 gone.push_back(j);
             } else {
-                main.control("显框").setCaption("删除文件" + path + "失败!");
+                main.control(ctl::kSelectedPath).setCaption("删除文件" + path + "失败!");
                 writeLogLine(main, path, "...失败!", firstPass);
             }
         }
@@ -141,10 +142,18 @@ void deleteAll(tk::Window& main)
     writeLogLine(main, "删除所有垃圾文件", "...未知", 0);
 }
 
+void invertTicks(tk::Window& main)
+{
+    tk::Control& list = results(main);
+    const int n = list.count();
+    for (int i = 0; i < n; ++i) list.setItemChecked(i, !list.itemChecked(i));
+}
+
 void bindDeletion(tk::Window& main)
 {
-    main.control("按钮3").onClicked([&main] { deleteTicked(main); });
-    main.control("按钮10").onClicked([&main] { deleteAll(main); });
+    main.control(ctl::kDeleteTickedButton).onClicked([&main] { deleteTicked(main); });
+    main.control(ctl::kDeleteAllButton).onClicked([&main] { deleteAll(main); });
+    main.control(ctl::kInvertTicksButton).onClicked([&main] { invertTicks(main); });
 }
 
 }  // namespace brenvik

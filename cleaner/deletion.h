@@ -1,5 +1,5 @@
-// Deleting the ticked entries or every entry of the results list, and the
-// log of what was deleted.
+// The results list's commands: deleting the ticked entries or every entry,
+// with the log of what was deleted, and inverting the ticks.
 #pragma once
 
 #include <string>
@@ -19,6 +19,9 @@ void deleteAll(tk::Window& main);
 void writeLogLine(tk::Window& main, const std::string& fileText, const std::string& outcome, int skip);
 // "2026-12-13 22:05:09".
 std::string logTimestamp(const tk::DateTime& t);
+
+// Ticks every unticked entry and unticks every ticked one.
+void invertTicks(tk::Window& main);
 
 void bindDeletion(tk::Window& main);
 

@@ -1,5 +1,6 @@
 #include "cleaner/drives.h"
 
+#include "cleaner/forms.h"
 #include "platform/files.h"
 
 namespace brenvik {
@@ -34,7 +35,7 @@ const Reason& reasonFor(DriveStatus status)
 
 void describeDrives(tk::Window& main)
 {
-    tk::Control& drives = main.control("选择列表框1");
+    tk::Control& drives = main.control(ctl::kDriveList);
     const int n = drives.count();
     for (int i = 0; i < n; ++i) {
         const platform::DriveInfo info = platform::describeDrive(drives.itemText(i)[0]);

@@ -13,7 +13,7 @@ Images closeImages()
 
 ControlSpec pictureCommand(const char* name, Rect rect, const char* picture, const char* purpose, bool visible = true)
 {
-    return {.kind = Kind::Button, .name = name, .rect = rect, .parent = "选择夹1", .page = 0, .visible = visible,
+    return {.kind = Kind::Button, .name = name, .rect = rect, .parent = ctl::kPages, .page = 0, .visible = visible,
             .picture = picture, .accessibleName = purpose, .tooltip = purpose};
 }
 
@@ -58,46 +58,46 @@ const WindowSpec& mainWindowForm()
         .draggable = true,
         .font = {"宋体", 12, false},
         .controls = {
-            {.kind = Kind::PictureButton, .name = "图形按钮2", .rect = {420, 4, 19, 16}, .images = closeImages(),
+            {.kind = Kind::PictureButton, .name = ctl::kCloseButton, .rect = {420, 4, 19, 16}, .images = closeImages(),
              .accessibleName = "关闭", .tooltip = "关闭"},
-            {.kind = Kind::PictureButton, .name = "图形按钮1", .rect = {395, 3, 23, 18},
+            {.kind = Kind::PictureButton, .name = ctl::kMinimiseButton, .rect = {395, 3, 23, 18},
              .images = {"brenvik/minimise_normal.png", "brenvik/minimise_hover.png", "brenvik/minimise_pressed.png"},
              .accessibleName = "最小化", .tooltip = "最小化"},
-            {.kind = Kind::CheckedListBox, .name = "选择列表框1", .rect = {17, 26, 406, 69},
+            {.kind = Kind::CheckedListBox, .name = ctl::kDriveList, .rect = {17, 26, 406, 69},
              .accessibleName = "要清理的磁盘", .items = {"C:(驱动器)", "D:(驱动器)", "E:(驱动器)"}},
-            {.kind = Kind::TabControl, .name = "选择夹1", .rect = {17, 87, 406, 325},
+            {.kind = Kind::TabControl, .name = ctl::kPages, .rect = {17, 87, 406, 325},
              .items = {"删除列表项", "删除选项", "删除日志"}},
             // The results page.
-            {.kind = Kind::CheckedListBox, .name = "选择列表框2", .rect = {2, 21, 401, 220}, .parent = "选择夹1",
+            {.kind = Kind::CheckedListBox, .name = ctl::kResultList, .rect = {2, 21, 401, 220}, .parent = ctl::kPages,
              .page = 0, .accessibleName = "找到的垃圾文件"},
-            {.kind = Kind::ProgressBar, .name = "进度条1", .rect = {4, 233, 397, 3}, .parent = "选择夹1", .page = 0,
+            {.kind = Kind::ProgressBar, .name = ctl::kScanProgress, .rect = {4, 233, 397, 3}, .parent = ctl::kPages, .page = 0,
              .visible = false, .accessibleName = "扫描进度"},
-            {.kind = Kind::Label, .name = "标签2", .rect = {3, 246, 399, 24}, .parent = "选择夹1", .page = 0},
+            {.kind = Kind::Label, .name = ctl::kStatusLabel, .rect = {3, 246, 399, 24}, .parent = ctl::kPages, .page = 0},
             // Tall enough for a path's descenders, on the status line's band.
-            {.kind = Kind::EditBox, .name = "显框", .rect = {2, 248, 401, 20}, .parent = "选择夹1", .page = 0,
+            {.kind = Kind::EditBox, .name = ctl::kSelectedPath, .rect = {2, 248, 401, 20}, .parent = ctl::kPages, .page = 0,
              .visible = false, .background = {85, 255, 85}, .accessibleName = "选中的文件"},
-            pictureCommand("按钮1", {4, 272, 52, 48}, "brenvik/scan.png", "扫描"),
-            pictureCommand("按钮2", {4, 273, 52, 48}, "brenvik/stop.png", "停止", false),
-            pictureCommand("按钮3", {64, 273, 52, 48}, "brenvik/delete.png", "删除选中的文件"),
-            pictureCommand("按钮4", {123, 273, 51, 48}, "brenvik/invert.png", "反选"),
-            pictureCommand("按钮5", {180, 273, 51, 48}, "brenvik/help.png", "帮助"),
-            pictureCommand("按钮10", {237, 273, 51, 48}, "brenvik/deleteall.png", "清除所有文件"),
-            pictureCommand("按钮7", {295, 272, 51, 49}, "brenvik/properties.png", "文件属性"),
-            pictureCommand("按钮6", {353, 272, 49, 49}, "brenvik/leave.png", "退出"),
+            pictureCommand(ctl::kScanButton, {4, 272, 52, 48}, "brenvik/scan.png", "扫描"),
+            pictureCommand(ctl::kStopButton, {4, 273, 52, 48}, "brenvik/stop.png", "停止", false),
+            pictureCommand(ctl::kDeleteTickedButton, {64, 273, 52, 48}, "brenvik/delete.png", "删除选中的文件"),
+            pictureCommand(ctl::kInvertTicksButton, {123, 273, 51, 48}, "brenvik/invert.png", "反选"),
+            pictureCommand(ctl::kAboutButton, {180, 273, 51, 48}, "brenvik/help.png", "帮助"),
+            pictureCommand(ctl::kDeleteAllButton, {237, 273, 51, 48}, "brenvik/deleteall.png", "清除所有文件"),
+            pictureCommand(ctl::kPropertiesButton, {295, 272, 51, 49}, "brenvik/properties.png", "文件属性"),
+            pictureCommand(ctl::kExitButton, {353, 272, 49, 49}, "brenvik/leave.png", "退出"),
             // The options page; the blank backdrop lies under the group box.
-            {.kind = Kind::Label, .name = "标签1", .rect = {1, 20, 402, 300}, .parent = "选择夹1", .page = 1},
-            {.kind = Kind::GroupBox, .name = "分组框2", .rect = {3, 28, 230, 143}, .parent = "选择夹1", .page = 1,
+            {.kind = Kind::Label, .name = ctl::kOptionsBackdrop, .rect = {1, 20, 402, 300}, .parent = ctl::kPages, .page = 1},
+            {.kind = Kind::GroupBox, .name = ctl::kTypeGroup, .rect = {3, 28, 230, 143}, .parent = ctl::kPages, .page = 1,
              .caption = "标准删除类型"},
-            {.kind = Kind::CheckedListBox, .name = "选择列表框3", .rect = {6, 12, 217, 125}, .parent = "分组框2",
+            {.kind = Kind::CheckedListBox, .name = ctl::kTypeList, .rect = {6, 12, 217, 125}, .parent = ctl::kTypeGroup,
              .accessibleName = "标准删除类型", .items = standardTypeItems()},
             // The log page.
-            {.kind = Kind::ListBox, .name = "列表框1", .rect = {3, 21, 400, 265}, .parent = "选择夹1", .page = 2,
+            {.kind = Kind::ListBox, .name = ctl::kLogList, .rect = {3, 21, 400, 265}, .parent = ctl::kPages, .page = 2,
              .accessibleName = "删除日志"},
-            {.kind = Kind::Button, .name = "按钮8", .rect = {35, 291, 121, 23}, .parent = "选择夹1", .page = 2,
+            {.kind = Kind::Button, .name = ctl::kClearLogButton, .rect = {35, 291, 121, 23}, .parent = ctl::kPages, .page = 2,
              .caption = "全部清空"},
-            {.kind = Kind::Button, .name = "按钮9", .rect = {246, 291, 121, 23}, .parent = "选择夹1", .page = 2,
+            {.kind = Kind::Button, .name = ctl::kSaveLogButton, .rect = {246, 291, 121, 23}, .parent = ctl::kPages, .page = 2,
              .caption = "另存为..."},
-            {.kind = Kind::FileDialog, .name = "通用对话框1", .caption = "保存日志到文件", .saveDialog = true,
+            {.kind = Kind::FileDialog, .name = ctl::kLogDialog, .caption = "保存日志到文件", .saveDialog = true,
              .filter = "文本文件(*.txt)|*.txt|UTF-8 文本 (*.txt)|*.txt", .defaultExtension = "txt"},
         },
     };
@@ -116,7 +116,7 @@ const WindowSpec& aboutWindowForm()
         .visible = true,
         .draggable = true,
         .controls = {
-            {.kind = Kind::PictureButton, .name = "图形按钮1", .rect = {321, 3, 21, 16}, .images = closeImages(),
+            {.kind = Kind::PictureButton, .name = ctl::kAboutCloseButton, .rect = {321, 3, 21, 16}, .images = closeImages(),
              .accessibleName = "关闭", .tooltip = "关闭"},
         },
     };

@@ -1,10 +1,11 @@
 #include "cleaner/junk_types.h"
 
+#include "cleaner/forms.h"
 #include "cleaner/state.h"
 
 namespace brenvik {
 
-const std::array<JunkKind, 23> kJunkKinds = {{
+const std::array<JunkKind, kJunkKindCount> kJunkKinds = {{
     {"*.tmp", 10},    {"*.gid", 8},  {"*.old", 9},         {"*.??$", 0},         {"*.~*", 2},    {"*.bak", 3},
     {"chklist.*", 4}, {"chk.*", 5},  {"*.ftg", 6},         {"*.fts", 7},         {"~*.*", 11},   {"*._mp", 12},
     {"*.syd", 13},    {"*.wbk", 14}, {"*.xlx", 15},        {"*.cdr_", 16},       {"*.#Res", 17}, {"*.$$$", 18},
@@ -13,7 +14,7 @@ const std::array<JunkKind, 23> kJunkKinds = {{
 
 namespace {
 
-tk::Control& types(tk::Window& main) { return main.control("选择列表框3"); }
+tk::Control& types(tk::Window& main) { return main.control(ctl::kTypeList); }
 
 }  // namespace
 
@@ -26,7 +27,7 @@ void setUpJunkTypes(tk::Window& main)
         slots[slot] = kind.pattern;
         list.setItemToolTip(kind.typeItem, std::string("查找文件名 ") + kind.pattern);
     }
-    for (int i = 0; i <= 22; ++i) list.setItemChecked(i, true);
+    for (std::size_t i = 0; i < kJunkKindCount; ++i) list.setItemChecked(static_cast<int>(i), true);
 }
 
 std::vector<std::string> tickedPatterns(tk::Window& main)

@@ -1,5 +1,7 @@
 #include "cleaner/log_page.h"
 
+#include "cleaner/forms.h"
+
 namespace brenvik {
 
 namespace {
@@ -42,30 +44,25 @@ std::string saveFailureText(const std::string& path, const platform::WriteResult
 
 void saveLog(tk::Window& main)
 {
-    tk::Control& dialog = main.control("通用对话框1");
+    tk::Control& dialog = main.control(ctl::kLogDialog);
     if (!dialog.open()) return;
     const std::string path = dialog.fileName();
     const bool utf8 = dialog.filterIndex() == kUtf8Text;
-    const std::string text = logText(main.control("列表框1"), utf8 ? "\n" : "\r\n");
+    const std::string text = logText(main.control(ctl::kLogList), utf8 ? "\n" : "\r\n");
     const platform::WriteResult result =
         utf8 ? platform::writeFileReplacing(path, text) : platform::writeGbkTextFile(path, text);
     if (!result.ok()) tk::messageBox(saveFailureText(path, result), tk::MbErrorOk, "保存失败");
 }
 
-void clearLog(tk::Window& main) { main.control("列表框1").clear(); }
-
-void invertTicks(tk::Window& main)
+void clearLog(tk::Window& main)
 {
-    tk::Control& list = main.control("选择列表框2");
-    const int n = list.count();
-    for (int i = 0; i < n; ++i) list.setItemChecked(i, !list.itemChecked(i));
+    main.control(ctl::kLogList).clear();
 }
 
 void bindLogPage(tk::Window& main)
 {
-    main.control("按钮9").onClicked([&main] { saveLog(main); });
-    main.control("按钮8").onClicked([&main] { clearLog(main); });
-    main.control("按钮4").onClicked([&main] { invertTicks(main); });
+    main.control(ctl::kSaveLogButton).onClicked([&main] { saveLog(main); });
+    main.control(ctl::kClearLogButton).onClicked([&main] { clearLog(main); });
 }
 
 }  // namespace brenvik

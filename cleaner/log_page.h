@@ -1,4 +1,4 @@
-// The log page's buttons (save, clear) and the results list's tick inversion.
+// The log page's buttons: save and clear.
 #pragma once
 
 #include <string>
@@ -13,7 +13,6 @@ namespace brenvik {
 // LF (the second). A failed write is shown, the old file left as it was.
 void saveLog(tk::Window& main);
 void clearLog(tk::Window& main);
-void invertTicks(tk::Window& main);
 
 // The text of the "保存失败" box.
 std::string saveFailureText(const std::string& path, const platform::WriteResult& result);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cleaner/forms.h"
 #include "platform/attributes.h"
 #include "platform/files.h"
 
@@ -16,9 +17,9 @@ struct AttributeBox {
     const char* box;
 };
 constexpr AttributeBox kBoxes[] = {
-    {platform::kAttrReadOnly, "选择框2"},
-    {platform::kAttrHidden, "选择框5"},
-    {platform::kAttrArchive, "选择框3"},
+    {platform::kAttrReadOnly, ctl::kReadOnlyBox},
+    {platform::kAttrHidden, ctl::kHiddenBox},
+    {platform::kAttrArchive, ctl::kArchiveBox},
 };
 constexpr int kShownBits = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrArchive;
 
@@ -63,13 +64,13 @@ void centreOver(tk::Window& props, tk::Window& main)
 void fillIn(tk::Window& props, tk::Window& main, Shown& shown)
 {
     centreOver(props, main);
-    shown.path = main.control("显框").caption();
+    shown.path = main.control(ctl::kSelectedPath).caption();
     props.setTitle(shown.path);
-    props.control("标签5").setCaption(shown.path);
+    props.control(ctl::kPathLabel).setCaption(shown.path);
     shown.word = platform::fileAttributes(shown.path);
     if (shown.word < 0) return;  // gone, a pipe, or no path at all: time and size stay empty
-    if (const auto time = platform::fileTime(shown.path)) props.control("标签6").setCaption(timeText(*time));
-    props.control("标签8").setCaption(fileSizeText(platform::fileSize(shown.path)));
+    if (const auto time = platform::fileTime(shown.path)) props.control(ctl::kTimeLabel).setCaption(timeText(*time));
+    props.control(ctl::kSizeLabel).setCaption(fileSizeText(platform::fileSize(shown.path)));
     shown.ticks = ticksFor(shown.word);
     for (const AttributeBox& b : kBoxes) props.control(b.box).setChecked(shown.ticks & b.bit);
 }
@@ -92,10 +93,10 @@ void bindPropertiesWindow(tk::Window& props, tk::Window& main)
 {
     auto shown = std::make_shared<Shown>();
     props.onCreated([&props, &main, shown] { fillIn(props, main, *shown); });
-    props.control("选择框1").onClicked([&props] {
-        props.control("分组框1").setDisabled(!props.control("选择框1").checked());
+    props.control(ctl::kChangeAttributesBox).onClicked([&props] {
+        props.control(ctl::kAttributeGroup).setDisabled(!props.control(ctl::kChangeAttributesBox).checked());
     });
-    props.control("按钮1").onClicked([&props, shown] { writeAndClose(props, *shown); });
+    props.control(ctl::kPropertiesCloseButton).onClicked([&props, shown] { writeAndClose(props, *shown); });
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ std::string fileSizeText(std::int64_t bytes)
 
 void openProperties(tk::Window& main)
 {
-    if (!main.control("显框").visible()) {
+    if (!main.control(ctl::kSelectedPath).visible()) {
         tk::messageBox("请选择欲查看属性的文件", tk::MbInfoOk, "请选择");
         return;
     }
@@ -119,7 +120,7 @@ void openProperties(tk::Window& main)
 
 void bindProperties(tk::Window& main)
 {
-    main.control("按钮7").onClicked([&main] { openProperties(main); });
+    main.control(ctl::kPropertiesButton).onClicked([&main] { openProperties(main); });
 }
 
 }  // namespace brenvik

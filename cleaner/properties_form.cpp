@@ -1,5 +1,7 @@
 #include "cleaner/properties.h"
 
+#include "cleaner/forms.h"
+
 namespace brenvik {
 
 using namespace tk;
@@ -18,7 +20,7 @@ ControlSpec rowLabel(const char* name, Rect rect)
 // The boxes inside the group take its lettering.
 ControlSpec attributeBox(const char* name, Rect rect, const char* caption, bool disabled = false)
 {
-    return {.kind = Kind::CheckBox, .name = name, .rect = rect, .parent = "分组框1", .caption = caption,
+    return {.kind = Kind::CheckBox, .name = name, .rect = rect, .parent = ctl::kAttributeGroup, .caption = caption,
             .disabled = disabled};
 }
 
@@ -38,19 +40,19 @@ const WindowSpec& propertiesWindowForm()
         .draggable = true,
         .font = {"宋体", 12, false},
         .controls = {
-            rowLabel("标签5", {83, 26, 243, 19}),
-            rowLabel("标签6", {115, 54, 210, 19}),
-            rowLabel("标签8", {86, 82, 86, 19}),
-            {.kind = Kind::CheckBox, .name = "选择框1", .rect = {21, 109, 46, 14}, .caption = "设置",
+            rowLabel(ctl::kPathLabel, {83, 26, 243, 19}),
+            rowLabel(ctl::kTimeLabel, {115, 54, 210, 19}),
+            rowLabel(ctl::kSizeLabel, {86, 82, 86, 19}),
+            {.kind = Kind::CheckBox, .name = ctl::kChangeAttributesBox, .rect = {21, 109, 46, 14}, .caption = "设置",
              .textColor = kRowText},
-            {.kind = Kind::GroupBox, .name = "分组框1", .rect = {20, 123, 156, 75}, .caption = "设置文件属性",
+            {.kind = Kind::GroupBox, .name = ctl::kAttributeGroup, .rect = {20, 123, 156, 75}, .caption = "设置文件属性",
              .disabled = true, .textColor = kRowText},
-            attributeBox("选择框2", {13, 17, 46, 14}, "只读"),
-            attributeBox("选择框5", {88, 17, 46, 14}, "隐藏"),
-            attributeBox("选择框3", {13, 40, 46, 14}, "存档"),
+            attributeBox(ctl::kReadOnlyBox, {13, 17, 46, 14}, "只读"),
+            attributeBox(ctl::kHiddenBox, {88, 17, 46, 14}, "隐藏"),
+            attributeBox(ctl::kArchiveBox, {13, 40, 46, 14}, "存档"),
             // The system flag is shown for completeness and never offered.
-            attributeBox("选择框4", {88, 40, 46, 14}, "系统", true),
-            {.kind = Kind::Button, .name = "按钮1", .rect = {245, 177, 76, 27}, .caption = "关闭"},
+            attributeBox(ctl::kSystemBox, {88, 40, 46, 14}, "系统", true),
+            {.kind = Kind::Button, .name = ctl::kPropertiesCloseButton, .rect = {245, 177, 76, 27}, .caption = "关闭"},
         },
     };
     return form;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cleaner/drives.h"
+#include "cleaner/forms.h"
 #include "cleaner/junk_types.h"
 #include "cleaner/state.h"
 #include "platform/files.h"
@@ -16,9 +17,9 @@ namespace brenvik {
 
 namespace {
 
-tk::Control& results(tk::Window& w) { return w.control("选择列表框2"); }
-tk::Control& status(tk::Window& w) { return w.control("标签2"); }
-tk::Control& selectionBox(tk::Window& w) { return w.control("显框"); }
+tk::Control& results(tk::Window& w) { return w.control(ctl::kResultList); }
+tk::Control& status(tk::Window& w) { return w.control(ctl::kStatusLabel); }
+tk::Control& selectionBox(tk::Window& w) { return w.control(ctl::kSelectedPath); }
 
 // One drive's walk: the window, the patterns searched in every directory,
 // and the directories read ahead of it, if any.
@@ -97,7 +98,7 @@ void scanDrive(tk::Window& main, const std::string& drive, const std::vector<std
         state().driveNotes.push_back(std::move(note));
         return;
     }
-    main.control("进度条1").setVisible(true);
+    main.control(ctl::kScanProgress).setVisible(true);
     // Joins its workers when it goes, also when the window went mid-scan.
     std::optional<platform::DirectoryReadAhead> ahead;
     if (state().readAhead && platform::DirectoryReadAhead::canMatch(patterns)) ahead.emplace(drive, patterns);
@@ -115,8 +116,8 @@ void showStatusOverEmptyList(tk::Window& main)
 void showScanStarted(tk::Window& main)
 {
     showStatusOverEmptyList(main);
-    main.control("按钮2").setVisible(true);
-    main.control("按钮1").setVisible(false);
+    main.control(ctl::kStopButton).setVisible(true);
+    main.control(ctl::kScanButton).setVisible(false);
 }
 
 // With every type unticked a scan would find nothing: it says so instead.
@@ -137,7 +138,7 @@ std::string totalLine(std::int64_t bytes)
 
 void checkDriveTicks(tk::Window& main)
 {
-    tk::Control& drives = main.control("选择列表框1");
+    tk::Control& drives = main.control(ctl::kDriveList);
     const int n = drives.count();
     for (int i = 0; i < n; ++i) {
         if (drives.itemChecked(i)) {
@@ -164,7 +165,7 @@ void startScan(tk::Window& main)
         return;
     }
     showScanStarted(main);
-    tk::Control& drives = main.control("选择列表框1");
+    tk::Control& drives = main.control(ctl::kDriveList);
     const int n = drives.count();
     for (int i = 0; i < n; ++i) {
         if (drives.itemChecked(i)) scanDrive(main, drives.itemText(i).substr(0, 2), patterns);
@@ -173,9 +174,9 @@ void startScan(tk::Window& main)
     }
     s.stopRequested = 0;
     if (main.destroyed()) return;
-    main.control("进度条1").setVisible(false);
-    main.control("按钮1").setVisible(true);
-    main.control("按钮2").setVisible(false);
+    main.control(ctl::kScanProgress).setVisible(false);
+    main.control(ctl::kScanButton).setVisible(true);
+    main.control(ctl::kStopButton).setVisible(false);
     showTotalSize(main);
 }
 
@@ -188,8 +189,8 @@ void scanDirectory(tk::Window& main, std::string path)
 void stopScan(tk::Window& main)
 {
     state().stopRequested = 1;
-    main.control("按钮2").setVisible(false);
-    main.control("按钮1").setVisible(true);
+    main.control(ctl::kStopButton).setVisible(false);
+    main.control(ctl::kScanButton).setVisible(true);
     showTotalSize(main);
 }
 
@@ -220,9 +221,9 @@ void showSelection(tk::Window& main)
 
 void bindScan(tk::Window& main)
 {
-    main.control("按钮1").onClicked([&main] { startScan(main); });
-    main.control("按钮2").onClicked([&main] { stopScan(main); });
-    main.control("选择列表框2").onItemSelected([&main] { showSelection(main); });
+    main.control(ctl::kScanButton).onClicked([&main] { startScan(main); });
+    main.control(ctl::kStopButton).onClicked([&main] { stopScan(main); });
+    main.control(ctl::kResultList).onItemSelected([&main] { showSelection(main); });
 }
 
 }  // namespace brenvik

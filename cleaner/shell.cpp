@@ -1,5 +1,6 @@
 #include "cleaner/shell.h"
 
+#include "cleaner/choices.h"
 #include "cleaner/deletion.h"
 #include "cleaner/drives.h"
 #include "cleaner/forms.h"
@@ -8,6 +9,8 @@
 #include "cleaner/properties.h"
 #include "cleaner/scan.h"
 #include "cleaner/state.h"
+#include "platform/command_line.h"
+#include "toolkit/single_instance.h"
 
 namespace brenvik {
 
@@ -23,7 +26,7 @@ void openAbout(tk::Window& main)
 {
     tk::loadWindow(
         aboutWindowForm(),
-        [](tk::Window& about) { about.control("图形按钮1").onClicked([&about] { tk::destroyWindow(&about); }); },
+        [](tk::Window& about) { about.control(ctl::kAboutCloseButton).onClicked([&about] { tk::destroyWindow(&about); }); },
         &main, true);
 }
 
@@ -32,21 +35,25 @@ void openAbout(tk::Window& main)
 void bindMainWindow(tk::Window& main)
 {
     main.onCreated([&main] {
-        main.control("标签2").setCaption("请选择要清理的项目");
+        main.control(ctl::kStatusLabel).setCaption("请选择要清理的项目");
         setUpJunkTypes(main);
         describeDrives(main);
+        recallChoices(main);
     });
-    main.onAboutToBeDestroyed([&main] { stopScan(main); });
-    main.control("图形按钮2").onClicked([&main] {
+    main.onAboutToBeDestroyed([&main] {
+        rememberChoices(main);
+        stopScan(main);
+    });
+    main.control(ctl::kCloseButton).onClicked([&main] {
         tk::setFocus(main);
         tk::destroyWindow(&main);
     });
-    main.control("图形按钮1").onClicked([&main] {
+    main.control(ctl::kMinimiseButton).onClicked([&main] {
         tk::setFocus(main);
         main.setWindowState(tk::WindowState::Minimised);
     });
-    main.control("按钮6").onClicked([&main] { tk::destroyWindow(&main); });
-    main.control("按钮5").onClicked([&main] { openAbout(main); });
+    main.control(ctl::kExitButton).onClicked([&main] { tk::destroyWindow(&main); });
+    main.control(ctl::kAboutButton).onClicked([&main] { openAbout(main); });
     bindScan(main);
     bindProperties(main);
     bindDeletion(main);
@@ -65,10 +72,27 @@ tk::Window* startCleaner(tk::Application& app)
     return tk::loadWindow(mainWindowForm(), bindMainWindow);
 }
 
+void showCleaner()
+{
+    tk::Window* main = tk::findWindow(kMainWindow);
+    if (!main) return;
+    main->setVisible(true);
+    main->setWindowState(tk::WindowState::Normal);
+    tk::bringToFront(*main);
+}
+
 int runCleaner(int argc, char** argv)
 {
     tk::Application app(argc, argv);
-    app.run(startCleaner(app));
+    // The cleaner opens no files: a later start only brings the window back.
+    std::unique_ptr<tk::SingleInstance> instance;
+    if (!platform::readCommandLine({argv, argv + argc}).newInstance) {
+        instance = std::make_unique<tk::SingleInstance>("Brenvik", tk::InstanceRequest{});
+        if (instance->anotherRuns()) return instance->exitCode();
+    }
+    tk::Window* main = startCleaner(app);
+    if (instance) instance->onRequest([](const tk::InstanceRequest&) { showCleaner(); });
+    app.run(main);
     return 0;
 }
 

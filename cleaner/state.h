@@ -2,13 +2,19 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace brenvik {
 
+// The standard kinds of junk, one item of the types list each.
+inline constexpr std::size_t kJunkKindCount = 23;
+// The pattern table's room; the standard kinds fill its first slots.
+inline constexpr std::size_t kPatternSlots = 50;
+
 struct CleanerState {
-    std::array<std::string, 50> junkPatterns;  // slots 0..22 filled by the main window
+    std::array<std::string, kPatternSlots> junkPatterns;
     int stopRequested = 0;
     int driveTicked = 0;
     std::string lastLogLine;
@@ -29,7 +35,7 @@ struct JunkKind {
     int typeItem;
 };
 
-// The 23 kinds in slot order, the order the scan searches them in.
-extern const std::array<JunkKind, 23> kJunkKinds;
+// The kinds in slot order, the order the scan searches them in.
+extern const std::array<JunkKind, kJunkKindCount> kJunkKinds;
 
 }  // namespace brenvik

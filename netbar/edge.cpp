@@ -1,5 +1,7 @@
 #include "netbar/edge.h"
 
+#include "netbar/forms.h"
+
 namespace nimbrel {
 
 namespace {
@@ -52,7 +54,7 @@ void place(tk::Window& bar)
 
 void arm(tk::Window& bar)
 {
-    bar.control("时钟1").setInterval(kEdgeInterval);
+    bar.control(ctl::kEdgeTimer).setInterval(kEdgeInterval);
 }
 
 void edgeTick(tk::Window& bar)

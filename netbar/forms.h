@@ -9,6 +9,15 @@ namespace nimbrel {
 
 inline constexpr const char* kBarWindow = "ZelkoNimbrelXP版";
 
+// The bar's controls, by what they are for.
+namespace ctl {
+inline constexpr const char* kPageView = "超文本浏览框1";  // the bar's own page
+inline constexpr const char* kMinimiseButton = "图形按钮1";
+inline constexpr const char* kCloseButton = "图形按钮2";
+inline constexpr const char* kMp3PlayerButton = "图形按钮3";
+inline constexpr const char* kEdgeTimer = "时钟1";  // watches the pointer for the slide out and back
+}  // namespace ctl
+
 // The bar, its HTML view opening `startPage`.
 tk::WindowSpec barForm(const std::string& startPage);
 

@@ -1,6 +1,7 @@
 #include "platform/cd_door.h"
 
 #include "platform/media.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <linux/cdrom.h>
@@ -14,22 +15,6 @@
 namespace platform::media {
 namespace {
 
-// Closes the descriptor it holds.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 std::vector<std::string> driveNodes()
 {
     if (const char* chosen = std::getenv("ZELKO_CDROM"); chosen && *chosen) return {chosen};
@@ -41,7 +26,7 @@ std::vector<std::string> driveNodes()
 int cdDoor(bool open)
 {
     for (const auto& node : driveNodes()) {
-        const Fd fd(::open(node.c_str(), O_RDONLY | O_NONBLOCK));
+        const OwnedFd fd(::open(node.c_str(), O_RDONLY | O_NONBLOCK));
         if (fd.get() < 0) continue;
         return ioctl(fd.get(), open ? CDROMEJECT : CDROMCLOSETRAY, 0) == 0 ? 0 : MCIERR_HARDWARE;
     }

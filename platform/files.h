@@ -110,6 +110,9 @@ private:
 // as itself).
 bool pathExists(const std::string& path);
 
+// Whether the path names a folder (through a link, as opening it would).
+bool folderExists(const std::string& path);
+
 // Size of the file in bytes, without following a link (a link's own size);
 // 0 for directories, devices and anything that cannot be sized.
 std::int64_t fileSize(const std::string& path);

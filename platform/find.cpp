@@ -21,37 +21,13 @@
 #include <vector>
 
 #include "platform/listing.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
 namespace {
 
 using namespace detail;
-
-// --- File descriptors -------------------------------------------------------
-
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
-        if (this != &other) reset(std::exchange(other.fd_, -1));
-        return *this;
-    }
-    ~UniqueFd() { reset(); }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 // A link's size is that of the link itself; directories and devices have none.
 std::int64_t sizeOfEntry(const struct stat& st)
@@ -80,7 +56,7 @@ public:
 private:
     struct Level {
         std::size_t end;  // the level's path is path_.substr(0, end)
-        UniqueFd fd;
+        OwnedFd fd;
     };
 
     static constexpr std::size_t kWindow = 32;
@@ -92,7 +68,7 @@ private:
     bool begin();
     int openDir(const std::string& target, std::size_t end);
     int fdAt(std::size_t level);
-    void push(std::size_t end, UniqueFd fd);
+    void push(std::size_t end, OwnedFd fd);
     std::string_view component(std::size_t level) const;
     std::shared_ptr<Listing> unchanged(const std::string& dir, int parent);
 
@@ -122,7 +98,7 @@ bool FindCache::begin()
     }
     lastUse_ = now;
     if (levels_.empty()) {
-        UniqueFd root(::open("/", kPathOpen));
+        OwnedFd root(::open("/", kPathOpen));
         if (!root) return false;
         levels_.push_back(Level{0, std::move(root)});
         stride_ = kWindow;
@@ -142,7 +118,7 @@ int FindCache::fdAt(std::size_t level)
     while (!levels_[open].fd) --open;  // level 0 always has one
     for (std::size_t k = open + 1; k <= level; ++k) {
         nameBuf_.assign(component(k));
-        UniqueFd fd(::openat(levels_[k - 1].fd.get(), nameBuf_.c_str(), kPathOpen));
+        OwnedFd fd(::openat(levels_[k - 1].fd.get(), nameBuf_.c_str(), kPathOpen));
         if (!fd) return -1;
         levels_[k].fd = std::move(fd);
         // Reopened only as a step on the way down: keep it only if it is a level we hold on to.
@@ -152,7 +128,7 @@ int FindCache::fdAt(std::size_t level)
     return levels_[level].fd.get();
 }
 
-void FindCache::push(std::size_t end, UniqueFd fd)
+void FindCache::push(std::size_t end, OwnedFd fd)
 {
     levels_.push_back(Level{end, std::move(fd)});
     const std::size_t top = levels_.size() - 1;
@@ -193,7 +169,7 @@ int FindCache::openDir(const std::string& target, std::size_t end)
         std::size_t next = path_.find('/', pos + 1);
         if (next == std::string::npos) next = path_.size();
         nameBuf_.assign(path_, pos + 1, next - pos - 1);
-        UniqueFd fd(::openat(parent, nameBuf_.c_str(), kPathOpen));
+        OwnedFd fd(::openat(parent, nameBuf_.c_str(), kPathOpen));
         if (!fd) return -1;
         parent = fd.get();
         push(next, std::move(fd));
@@ -238,7 +214,7 @@ std::shared_ptr<const Listing> FindCache::list(const std::string& dir)
 
             const timespec readStart = coarseNow(CLOCK_REALTIME_COARSE);
             nameBuf_.assign(dir, dir.empty() ? 0 : slash + 1);
-            UniqueFd fd(::openat(parent, dir.empty() ? "." : nameBuf_.c_str(), kReadOpen));
+            OwnedFd fd(::openat(parent, dir.empty() ? "." : nameBuf_.c_str(), kReadOpen));
             struct stat st {};
             if (fd && ::fstat(fd.get(), &st) == 0) {
                 // Reuse the storage of a listing no finder holds any more.
@@ -404,6 +380,13 @@ bool pathExists(const std::string& path)
     return !native.empty() && native[0] == '/' && ::lstat(native.c_str(), &st) == 0;
 }
 
+bool folderExists(const std::string& path)
+{
+    const std::string native = nativePath(path);
+    struct stat st {};
+    return !native.empty() && native[0] == '/' && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::int64_t fileSize(const std::string& path)
 {
     std::string_view dir, name;
@@ -431,7 +414,7 @@ std::int64_t fileSize(const std::string& path)
         open_how how{};
         how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
         how.resolve = RESOLVE_NO_SYMLINKS;
-        UniqueFd fd(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, native.c_str(), &how, sizeof how)));
+        OwnedFd fd(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, native.c_str(), &how, sizeof how)));
         struct stat st {};
         if (fd) return ::fstat(fd.get(), &st) == 0 ? sizeOfEntry(st) : 0;
         if (errno != ENOSYS && errno != EPERM) return 0;  // EPERM: a filter that does not know the call

@@ -139,12 +139,10 @@ void closeOnExecFromThree()
 
 // Fork twice so that the program is adopted by init and never left a zombie
 // of ours; the pipe reports whether exec succeeded.
-bool startDetached(const ResolvedProgram& program)
+bool startDetached(const std::string& path, std::vector<std::string> arguments)
 {
-    std::string path = program.path;
-    std::string argument = program.argument;
-    std::vector<char*> argv{path.data()};
-    if (!argument.empty()) argv.push_back(argument.data());
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     int fds[2];
@@ -178,7 +176,15 @@ public:
     bool run(std::string_view commandLine) override
     {
         const ResolvedProgram program = resolveProgram(commandLine);
-        return !program.path.empty() && startDetached(program);
+        if (program.path.empty()) return false;
+        std::vector<std::string> arguments{program.path};
+        if (!program.argument.empty()) arguments.push_back(program.argument);
+        return startDetached(program.path, std::move(arguments));
+    }
+    bool runArguments(const std::vector<std::string>& arguments) override
+    {
+        const std::string path = arguments.empty() ? std::string() : findExecutable(arguments[0]);
+        return !path.empty() && startDetached(path, arguments);
     }
 };
 
@@ -210,6 +216,14 @@ bool runProgram(std::string_view commandLine)
     if (launcher) return launcher->run(commandLine);
     SystemLauncher system;
     return system.run(commandLine);
+}
+
+bool runArguments(const std::vector<std::string>& arguments)
+{
+    auto& launcher = installed();
+    if (launcher) return launcher->runArguments(arguments);
+    SystemLauncher system;
+    return system.runArguments(arguments);
 }
 
 void setProgramLauncher(std::unique_ptr<ProgramLauncher> launcher)

@@ -13,12 +13,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 // True when a program was found and started. The child runs in a session of
 // its own with the caller's environment; it is never a zombie of the caller.
 bool runProgram(std::string_view commandLine);
+
+// Starts `arguments[0]` (a path, or a bare name looked up as above) with the
+// rest as its arguments, each passed as it is: the same start, for commands
+// that come as an argument list.
+bool runArguments(const std::vector<std::string>& arguments);
 
 // The file a command line resolves to, with any fixed arguments the mapping
 // adds (the volume control's page, say); empty `path` when nothing is found.
@@ -33,6 +39,7 @@ class ProgramLauncher {
 public:
     virtual ~ProgramLauncher() = default;
     virtual bool run(std::string_view commandLine) = 0;
+    virtual bool runArguments(const std::vector<std::string>& arguments) = 0;
 };
 
 // Null restores the system's launcher.

@@ -414,19 +414,30 @@ int Device::putRectangle(long long x, long long y, long long w, long long h)
     gst_video_overlay_set_render_rectangle(overlay, static_cast<gint>(x), static_cast<gint>(y), static_cast<gint>(w),
                                            static_cast<gint>(h));
     gst_video_overlay_expose(overlay);
-    // The sink redraws at once, possibly still at the size its drawable
-    // had; a still picture would keep that until the next frame. Draw it
-    // again once the new size has reached the display.
+    // The sink sizes its drawing by the size its drawable last reported, and
+    // a report of an earlier place can come after this one: a still picture
+    // is then drawn at the old size however often it is asked for. Later,
+    // the place is given again by way of another size, so that the last
+    // report is of this place.
     if (state_ != State::Playing)
-        for (guint ms : {40u, 200u})
-            g_timeout_add_full(G_PRIORITY_DEFAULT, ms, &Device::exposeLater, gst_object_ref(pipeline_.get()),
-                               gst_object_unref);
+        for (guint ms : {150u, 600u})
+            g_timeout_add_full(G_PRIORITY_DEFAULT, ms, &Device::placeAgain,
+                               new Placing{gst::Element(GST_ELEMENT(gst_object_ref(pipeline_.get()))),
+                                           {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                                            static_cast<int>(h)}},
+                               [](gpointer p) { delete static_cast<Placing*>(p); });
     return 0;
 }
 
-gboolean Device::exposeLater(gpointer pipeline)
+gboolean Device::placeAgain(gpointer data)
 {
-    gst_video_overlay_expose(GST_VIDEO_OVERLAY(pipeline));
+    const auto* placing = static_cast<const Placing*>(data);
+    GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(placing->pipeline.get());
+    const auto& r = placing->rect;
+    // The same place again would be taken as no change.
+    gst_video_overlay_set_render_rectangle(overlay, r.x, r.y, r.w, r.h > 1 ? r.h - 1 : r.h + 1);
+    gst_video_overlay_set_render_rectangle(overlay, r.x, r.y, r.w, r.h);
+    gst_video_overlay_expose(overlay);
     return G_SOURCE_REMOVE;
 }
 

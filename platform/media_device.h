@@ -62,7 +62,12 @@ private:
     std::int64_t toNs(long long units) const;
     static GstBusSyncReply filter(GstBus*, GstMessage* message, gpointer);
     static void noteDecoder(GstBin*, GstBin*, GstElement* element, gpointer device);
-    static gboolean exposeLater(gpointer pipeline);
+    // A place for the picture, given again later.
+    struct Placing {
+        gst::Element pipeline;
+        struct { int x, y, w, h; } rect;
+    };
+    static gboolean placeAgain(gpointer placing);
 
     gst::Element pipeline_;
     gst::Bus bus_;

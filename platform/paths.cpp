@@ -1,6 +1,9 @@
 #include "platform/paths.h"
 
+#include <pwd.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace platform {
 
@@ -34,6 +37,16 @@ std::string programFolder()
     buf.resize(static_cast<size_t>(n));
     const auto slash = buf.rfind('/');
     return slash == std::string::npos ? std::string{} : buf.substr(0, slash);
+}
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        const passwd* pw = ::getpwuid(::geteuid());
+        home = pw != nullptr ? pw->pw_dir : nullptr;
+    }
+    return home != nullptr && home[0] == '/' ? std::string(home) : std::string();
 }
 
 }  // namespace platform

@@ -21,4 +21,8 @@ void appendComponents(std::string_view path, std::string& out, bool backslashSep
 // The folder of the running program's file, or "" when it cannot be read.
 std::string programFolder();
 
+// The user's home folder ($HOME, else the password database's), or "" when
+// neither names an absolute folder.
+std::string homeFolder();
+
 }  // namespace platform

@@ -13,7 +13,9 @@ std::string settingsPath()
     return folder.empty() ? folder : folder + "/settings.ini";
 }
 
-std::vector<std::pair<std::string, std::string>> settingsSection(std::string_view section)
+namespace {
+
+std::vector<std::pair<std::string, std::string>> readSection(std::string_view section, bool unquote)
 {
     std::vector<std::pair<std::string, std::string>> out;
     const std::string path = settingsPath();
@@ -36,19 +38,31 @@ std::vector<std::pair<std::string, std::string>> settingsSection(std::string_vie
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string value = trim(std::string_view(line).substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (unquote && value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         out.emplace_back(trim(std::string_view(line).substr(0, eq)), std::move(value));
     }
     return out;
 }
 
-std::string setting(std::string_view section, std::string_view key)
+std::string lastValue(std::string_view section, std::string_view key, bool unquote)
 {
     const std::string wanted = upperAscii(std::string(key));
     std::string value;
-    for (auto& [k, v] : settingsSection(section))
+    for (auto& [k, v] : readSection(section, unquote))
         if (upperAscii(k) == wanted) value = v;
     return value;
 }
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> settingsSection(std::string_view section)
+{
+    return readSection(section, true);
+}
+
+std::string setting(std::string_view section, std::string_view key) { return lastValue(section, key, true); }
+
+std::string settingAsWritten(std::string_view section, std::string_view key) { return lastValue(section, key, false); }
 
 }  // namespace platform

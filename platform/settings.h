@@ -20,5 +20,7 @@ std::vector<std::pair<std::string, std::string>> settingsSection(std::string_vie
 
 // The last value given for `key` in `[section]`; "" when there is none.
 std::string setting(std::string_view section, std::string_view key);
+// The same with its quotes kept, for values that quote parts of themselves.
+std::string settingAsWritten(std::string_view section, std::string_view key);
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/state_store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/paths.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -21,16 +21,6 @@ constexpr std::string_view kHeader = "zelko-state 1";
 constexpr std::string_view kClosing = "end";
 
 // --- Folders ------------------------------------------------------------------
-
-std::string homeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd* pw = ::getpwuid(::geteuid());
-        home = pw != nullptr ? pw->pw_dir : nullptr;
-    }
-    return home != nullptr && home[0] == '/' ? std::string(home) : std::string();
-}
 
 // Makes `path` and any missing folder above it, each private to the user.
 bool makeFolders(const std::string& path)

@@ -33,6 +33,8 @@ public:
         return fd < 0 || ::close(fd) == 0;
     }
     int get() const { return fd_; }
+    // Hands the descriptor over to the caller, who closes it.
+    int release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
 
 private:

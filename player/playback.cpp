@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/media.h"
+#include "platform/text.h"
 #include "player/forms.h"
 #include "player/shell.h"
 #include "player/state.h"
@@ -221,15 +222,15 @@ void closeMedia()
 
 void bindPlayback(tk::Window& main)
 {
-    main.control("图形按钮2").onClicked(chooseAndOpen);
-    main.control("图形按钮5").onClicked(playMedia);
-    main.control("图形按钮6").onClicked(pauseMedia);
-    main.control("图形按钮7").onClicked(stopClicked);
+    main.control(ctl::kOpenButton).onClicked(chooseAndOpen);
+    main.control(ctl::kPlayButton).onClicked(playMedia);
+    main.control(ctl::kPauseButton).onClicked(pauseMedia);
+    main.control(ctl::kStopButton).onClicked(stopClicked);
     // A file named on the command line (or by a desktop's "Open with") plays at once.
     main.onFirstActivated([] {
         auto& s = state();
         if (s.startupFiles.empty()) return;
-        const std::string file = tk::trim(s.startupFiles.front());
+        const std::string file = platform::trim(s.startupFiles.front());
         if (file.empty()) return;
         s.currentFile = file;
         openAndPrepare();

@@ -176,11 +176,11 @@ void bindPlaylistWindow(tk::Window& playlist)
     playlist.onKey("Ctrl+L", togglePlaylist);
     playlist.onFilesDropped([](const std::vector<std::string>& files) { addEntries(files); });
     playlist.control(ctl::kDriveBox).onDriveChanged(driveChanged);
-    playlist.control("按钮1").onClicked(addEntry);
-    playlist.control("按钮2").onClicked([] { deleteEntries(true); });
-    playlist.control("按钮5").onClicked([] { deleteEntries(false); });
-    playlist.control("按钮3").onClicked(autoSearch);
-    playlist.control("按钮4").onClicked(playInOrder);
+    playlist.control(ctl::kAddButton).onClicked(addEntry);
+    playlist.control(ctl::kDeleteTickedButton).onClicked([] { deleteEntries(true); });
+    playlist.control(ctl::kDeleteUntickedButton).onClicked([] { deleteEntries(false); });
+    playlist.control(ctl::kAutoSearchButton).onClicked(autoSearch);
+    playlist.control(ctl::kPlayInOrderButton).onClicked(playInOrder);
 }
 
 void bindPlaylistToMain(tk::Window& main)

@@ -29,9 +29,6 @@ const StatusText kStatusTexts[] = {
 };
 
 // The remote's commands that a skin button already answers.
-const char* const kPlayButton = "图形按钮5";
-const char* const kPauseButton = "图形按钮6";
-const char* const kStopButton = "图形按钮7";
 
 tk::Window* mainWindow() { return tk::findWindow(kMainWindow); }
 
@@ -94,16 +91,6 @@ bool open(const std::string& path)
     return shownStatus() != tk::RemoteStatus::Stopped;
 }
 
-void raise()
-{
-    tk::Window* main = mainWindow();
-    if (!main) return;
-    // Hidden to the tray: shown the way the tray menu's "主窗口" shows it.
-    if (!main->control(ctl::kTrayMenu).itemChecked(0)) toggleMainWindow();
-    else main->setWindowState(tk::WindowState::Normal);
-    tk::bringToFront(*main);
-}
-
 void quit()
 {
     // As the tray menu's "退出".
@@ -140,13 +127,13 @@ tk::RemoteHandlers remoteHandlers()
     return {
         .state = remoteState,
         .positionUs = positionUs,
-        .play = [] { press(kPlayButton); },
-        .pause = [] { press(kPauseButton); },
-        .playPause = [] { press(state().playing == Playing::Yes ? kPauseButton : kPlayButton); },
-        .stop = [] { press(kStopButton); },
+        .play = [] { press(ctl::kPlayButton); },
+        .pause = [] { press(ctl::kPauseButton); },
+        .playPause = [] { press(state().playing == Playing::Yes ? ctl::kPauseButton : ctl::kPlayButton); },
+        .stop = [] { press(ctl::kStopButton); },
         .next = sequenceNext,
         .previous = sequencePrevious,
-        .raise = raise,
+        .raise = showMainWindow,
         .quit = quit,
         .seekTo = seekTo,
         .open = open,

@@ -1,7 +1,10 @@
 #include "player/shell.h"
 
+#include "platform/command_line.h"
 #include "platform/media.h"
+#include "platform/text.h"
 #include "player/forms.h"
+#include "player/memory.h"
 #include "player/playback.h"
 #include "player/playlist.h"
 #include "player/position.h"
@@ -10,6 +13,7 @@
 #include "player/tray.h"
 #include "player/video.h"
 #include "player/volume.h"
+#include "toolkit/single_instance.h"
 
 namespace zelvora {
 
@@ -17,6 +21,15 @@ namespace {
 tk::Window* mainWin = nullptr;
 tk::Window* video = nullptr;
 tk::Window* playlist = nullptr;
+// The files named at start join the playlist after what it kept from last time.
+void appendStartupFiles()
+{
+    std::vector<std::string> files;
+    for (const std::string& f : state().startupFiles)
+        if (const std::string file = platform::trim(f); !file.empty()) files.push_back(file);
+    if (!files.empty()) addEntries(files);
+}
+
 }  // namespace
 
 PlayerState& state()
@@ -39,6 +52,8 @@ void bindMainWindow(tk::Window& main)
         video->setVisible(false);
         playlist = tk::loadWindow(playlistWindowForm(), bindPlaylistWindow);
         playlist->setVisible(false);
+        recallPlayer();
+        appendStartupFiles();
         s.lastMciResult = 1;
         tk::trayIconSet(main, mainWindowForm().icon, "Zelvora系统功能");
         tk::trayIconMenu(main.control(ctl::kTrayMenu));
@@ -55,6 +70,7 @@ void bindMainWindow(tk::Window& main)
     });
 
     main.onAboutToBeDestroyed([] {
+        rememberPlayer();
         state().lastMciResult = platform::mciSendString("close all", nullptr, 0, 0);
         tk::destroyWindow(video);
         tk::destroyWindow(playlist);
@@ -78,24 +94,40 @@ void exitRoutine()
     s.mixerHandle = mixer;
 }
 
-tk::Window* startPlayer(tk::Application& app, const std::string& startupFile)
+tk::Window* startPlayer(tk::Application& app, const std::vector<std::string>& startupFiles)
 {
-    state().startupFiles = {startupFile};
+    state().startupFiles = startupFiles.empty() ? std::vector<std::string>{""} : startupFiles;
     app.registerExitRoutine(exitRoutine);
     if (!openVolumeMixer()) return nullptr;
     return tk::loadWindow(mainWindowForm(), bindMainWindow);
 }
 
+void takeHandOver(const std::vector<std::string>& files)
+{
+    if (files.empty()) {
+        showMainWindow();
+        return;
+    }
+    addEntries(files);
+    openByUser(files.front());
+}
+
 int runPlayer(int argc, char** argv)
 {
     tk::Application app(argc, argv);
-    // The first argument, when there is one, is a file to play at once.
-    const auto args = app.arguments();
-    tk::Window* main = startPlayer(app, args.size() > 1 ? args[1] : std::string());
+    // Read from the bytes themselves: a file name need not be UTF-8.
+    const platform::CommandLine line = platform::readCommandLine({argv, argv + argc});
+    std::unique_ptr<tk::SingleInstance> instance;
+    if (!line.newInstance) {
+        instance = std::make_unique<tk::SingleInstance>("Zelvora", tk::InstanceRequest{line.files});
+        if (instance->anotherRuns()) return instance->exitCode();
+    }
+    tk::Window* main = startPlayer(app, line.files);
     if (!main) app.exit(0);
+    if (instance) instance->onRequest([](const tk::InstanceRequest& r) { takeHandOver(r.files); });
     // The media keys can wait for the first frame.
     std::unique_ptr<tk::MediaRemote> remote;
-    if (main) main->afterFirstPaint([&remote] { remote = startRemote(); });
+    main->afterFirstPaint([&remote] { remote = startRemote(); });
     app.run(main);
     return 0;
 }

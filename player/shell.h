@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "toolkit/toolkit.h"
 
@@ -9,8 +10,12 @@ namespace zelvora {
 
 // Entry steps up to loading the main window. Null when there is no mixer: the
 // user has been told, nothing was loaded, and the program must end with 0.
-// A non-empty start-up file is opened and played on first activation.
-tk::Window* startPlayer(tk::Application& app, const std::string& startupFile = {});
+// Start-up files join the playlist, and the first is played on first activation.
+tk::Window* startPlayer(tk::Application& app, const std::vector<std::string>& startupFiles = {});
+
+// What a later start of the player hands over: its files are added to the
+// playlist and the first one plays; with none, the panel shows.
+void takeHandOver(const std::vector<std::string>& files);
 
 // The whole program: start, run the message loop, exit.
 int runPlayer(int argc, char** argv);

@@ -1,8 +1,9 @@
 #include "player/tray.h"
 
 #include <string>
+#include <string_view>
 
-#include "platform/launcher.h"
+#include "platform/companions.h"
 #include "platform/media.h"
 #include "player/forms.h"
 
@@ -46,9 +47,9 @@ struct CompanionButton {
 };
 
 const CompanionButton kCompanionButtons[] = {
-    {"图形按钮12", "Quorrin.exe"},
-    {"图形按钮11", "Brenvik.exe"},
-    {"图形按钮8", "NimbrelXP版.exe"},
+    {ctl::kMp3PlayerButton, "Quorrin.exe"},
+    {ctl::kCleanerButton, "Brenvik.exe"},
+    {ctl::kNetBarButton, "NimbrelXP版.exe"},
 };
 
 void chooseMenuItem(int index)
@@ -63,7 +64,9 @@ void chooseMenuItem(int index)
 
 void startCompanion(const char* commandLine)
 {
-    platform::runProgram(commandLine);
+    // The MP3 player is the one companion a desktop may lack under every name: say so.
+    if (!platform::startCompanion(commandLine) && std::string_view(commandLine) == "Quorrin.exe")
+        tk::messageBox(platform::kNoMp3PlayerMessage, tk::MbInfoOk, platform::kNoMp3PlayerTitle);
 }
 
 // Minimised counts as not on the screen: the item then brings it back.
@@ -76,6 +79,16 @@ bool panelOnScreen()
 void tickMainWindowItem()
 {
     if (mainWindowLives()) trayMenu().setItemChecked(0, panelOnScreen());
+}
+
+void showMainWindow()
+{
+    if (!mainWindowLives()) return;
+    // Hidden to the tray or minimised: brought back as the tray menu's "主窗口" brings it.
+    if (!panelOnScreen())
+        toggleMainWindow();
+    else
+        tk::bringToFront(mainWindow());
 }
 
 void toggleMainWindow()
@@ -102,16 +115,16 @@ void bindTray(tk::Window& main)
     // Whoever minimises or restores the panel, the item's tick follows.
     main.onStateChanged(tickMainWindowItem);
 
-    main.control("图形按钮10").onClicked([] {
+    main.control(ctl::kCloseButton).onClicked([] {
         tk::setFocus(mainWindow());
         tk::destroyWindow(&mainWindow());
     });
-    main.control("图形按钮9").onClicked([] {
+    main.control(ctl::kMinimiseButton).onClicked([] {
         tk::setFocus(mainWindow());
         mainWindow().setWindowState(tk::WindowState::Minimised);
     });
     // The volume control starts when the button is released; its click does nothing more.
-    main.control("图形按钮1").onLeftButtonUp([](const tk::MouseArgs&) { startCompanion("Sndvol32.exe"); });
+    main.control(ctl::kSystemVolumeButton).onLeftButtonUp([](const tk::MouseArgs&) { startCompanion("Sndvol32.exe"); });
     for (const CompanionButton& b : kCompanionButtons) {
         const char* commandLine = b.commandLine;
         main.control(b.button).onClicked([commandLine] { startCompanion(commandLine); });

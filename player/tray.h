@@ -7,6 +7,8 @@
 namespace zelvora {
 
 void toggleMainWindow();
+// Shows the panel wherever it went: back from the tray, restored, in front.
+void showMainWindow();
 // Starts a companion by its bare command line; a missing one starts nothing.
 void startCompanion(const char* commandLine);
 

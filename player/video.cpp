@@ -181,7 +181,13 @@ void mouseWatch()
 void videoActivated()
 {
     tk::Window* video = videoWindow();
-    if (video && video->windowState() == tk::WindowState::Maximised) watchTimer().setInterval(kWatchInterval);
+    if (!video) return;
+    if (video->windowState() == tk::WindowState::Maximised) watchTimer().setInterval(kWatchInterval);
+    // The window manager raises what it activates, the first show's late
+    // activation and a click alike: the panel goes back over the video.
+    tk::Window* main = tk::findWindow(kMainWindow);
+    if (!state().videoFullScreen && main && main->visible() && main->windowState() != tk::WindowState::Minimised)
+        tk::raise(*main);
 }
 
 bool videoCanClose()
@@ -209,8 +215,8 @@ void bindVideoWindow(tk::Window& video)
 
 void bindFullScreen(tk::Window& main)
 {
-    main.control("图形按钮3").onClicked(fullScreen);
-    main.control("图形按钮4").onClicked(normalSize);
+    main.control(ctl::kFullScreenButton).onClicked(fullScreen);
+    main.control(ctl::kNormalSizeButton).onClicked(normalSize);
     main.control(ctl::kMouseWatch).onTick(mouseWatch);
     // The panel brought over a full-screen picture answers Escape too.
     main.onKey("Escape", leaveFullScreen);

@@ -148,6 +148,26 @@ void rememberPlacement(const tk::Window& video)
 
 }  // namespace
 
+std::optional<std::pair<int, int>> userVideoPlace()
+{
+    tk::Window* video = videoWindow();
+    if (!video) return std::nullopt;
+    noticeUserPlacement(*video);
+    const auto& s = state();
+    if (!s.videoPlace.chosenByUser) return std::nullopt;
+    if (s.videoFullScreen && s.videoGeometrySaved) return std::pair{s.savedVideoLeft, s.savedVideoTop};
+    return std::pair{video->left(), video->top()};
+}
+
+void restoreUserVideoPlace(int left, int top)
+{
+    tk::Window* video = videoWindow();
+    if (!video) return;
+    video->setLeft(left);
+    video->setTop(top);
+    state().videoPlace.chosenByUser = true;
+}
+
 void prepareVideoWindow(int width, int height)
 {
     tk::Window* video = videoWindow();

@@ -4,6 +4,9 @@
 // where the user put it.
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "toolkit/toolkit.h"
 
 namespace zelvora {
@@ -11,6 +14,12 @@ namespace zelvora {
 // Readies the video window for a stream whose picture is `width` x `height`;
 // 0 x 0 (sound alone) closes it. In full screen the window stays as it is.
 void prepareVideoWindow(int width, int height);
+
+// Where the user put the video window, once the user has moved or sized it:
+// its framed place, full screen or not. Null while the player places it.
+std::optional<std::pair<int, int>> userVideoPlace();
+// Puts the window back where the user had it, as if just moved there.
+void restoreUserVideoPlace(int left, int top);
 
 // The place for a video of `width` x `height` framed by `frame`, clear of
 // `panel` and inside `area`: at its own size above the panel, else to its

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "toolkit/internal.h"
+#include "toolkit/qt_text.h"
 
 namespace tk {
 
@@ -65,23 +66,14 @@ protected:
     }
 
 private:
-    // Read from the raw list rather than through QUrl: a name that is not
-    // UTF-8 arrives percent-encoded and must come back byte for byte.
+    // Read from the raw list rather than through QUrl, which would not give a
+    // name that is not UTF-8 back whole.
     static std::vector<std::string> localFiles(const QMimeData* mime)
     {
         std::vector<std::string> out;
         if (!mime || !mime->hasFormat(kUriList)) return out;
-        for (QByteArray line : mime->data(kUriList).split('\n')) {
-            line = line.trimmed();
-            if (line.isEmpty() || line.startsWith('#') || !line.toLower().startsWith("file://")) continue;
-            QByteArray rest = line.mid(7);
-            const qsizetype slash = rest.indexOf('/');
-            if (slash < 0) continue;
-            const QByteArray host = rest.left(slash);
-            if (!host.isEmpty() && host != "localhost") continue;  // another machine's file
-            const QByteArray path = QByteArray::fromPercentEncoding(rest.mid(slash));
-            out.emplace_back(path.constData(), static_cast<size_t>(path.size()));
-        }
+        for (const QByteArray& line : mime->data(kUriList).split('\n'))
+            if (auto path = localFileOfUri(line)) out.push_back(std::move(*path));
         return out;
     }
 };

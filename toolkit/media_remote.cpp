@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "toolkit/session_bus.h"
+
 namespace tk {
 
 namespace {
@@ -79,12 +81,6 @@ std::int64_t heldSum(std::int64_t a, std::int64_t b)
     std::int64_t sum = 0;
     if (!__builtin_add_overflow(a, b, &sum)) return sum;
     return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-int nextConnectionNumber()
-{
-    static int n = 0;
-    return ++n;
 }
 
 }  // namespace
@@ -242,26 +238,13 @@ const char* const kIntrospection = R"(
   </interface>
 )";
 
-// The session bus of this moment: a private connection of the remote's own,
-// so that it comes and goes with the remote. Without an address, the user
-// bus in the runtime folder or none: D-Bus's own fallback would start a bus
-// daemon just for the media keys (and forks twice at start-up to try).
-QDBusConnection connectSessionBus(const QString& name)
-{
-    QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (address.isEmpty() && !runtime.isEmpty() && QFileInfo(QFile::decodeName(runtime + "/bus")).exists())
-        address = "unix:path=" + runtime + "/bus";
-    return QDBusConnection::connectToBus(QString::fromUtf8(address), name);
-}
-
 }  // namespace
 
 MediaRemote::Impl::Impl(RemoteIdentity i, RemoteHandlers h)
     : id(std::move(i)),
       on(std::move(h)),
-      connectionName(QStringLiteral("zelko-remote-%1").arg(nextConnectionNumber())),
-      bus(connectSessionBus(connectionName))
+      connectionName(detail::newConnectionName("zelko-remote")),
+      bus(detail::connectSessionBus(connectionName))
 {
     last = current();
     lastPlayer = playerProperties(last);

@@ -324,8 +324,4 @@ void setSoundsEnabled(bool on);
 // The folder the asset names are relative to.
 std::string assetPath(const std::string& asset);
 
-// Text helpers: blanks trimmed from both ends; ASCII letters lowered.
-std::string trim(const std::string& s);
-std::string toLower(const std::string& s);
-
 }  // namespace tk

@@ -13,6 +13,7 @@
 #include "platform/window_frame.h"
 #include "toolkit/internal.h"
 #include "toolkit/qt_text.h"
+#include "toolkit/termination.h"
 
 namespace tk {
 
@@ -466,6 +467,10 @@ int Application::run(Window* startup)
     if (startup && !startup->destroyed()) {
         QEventLoop loop;
         startup->impl().goneHooks.push_back([&loop] { loop.quit(); });
+        // Ended from outside, the program ends as it does by its own close.
+        const detail::TerminationWatch watch([startup] {
+            if (!startup->destroyed()) destroyWindow(startup);
+        });
         loop.exec();
     }
     runExitRoutine();

@@ -2,6 +2,7 @@
 // trees on disk that the C: drive is pointed at.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -15,6 +16,7 @@
 #include "tests/cleaner/fixture.h"
 #include "tests/cleaner/scan_rounds.h"
 #include "tests/support/doubles.h"
+#include "tests/support/form_layout.h"
 
 using namespace brenvik;
 using zelko::testing::TempTree;
@@ -63,8 +65,8 @@ protected:
 TEST_F(CleanerTest, StartsWithTheTableFilledAndNothingChosen)
 {
     const auto& s = state();
-    for (size_t i = 0; i < 23; ++i) EXPECT_EQ(s.junkPatterns[i], kJunkKinds[i].pattern) << i;
-    for (size_t i = 23; i < 50; ++i) EXPECT_TRUE(s.junkPatterns[i].empty()) << i;
+    for (size_t i = 0; i < kJunkKindCount; ++i) EXPECT_EQ(s.junkPatterns[i], kJunkKinds[i].pattern) << i;
+    for (size_t i = kJunkKindCount; i < kPatternSlots; ++i) EXPECT_TRUE(s.junkPatterns[i].empty()) << i;
     EXPECT_EQ(s.junkPatterns[7], "chk.*");
     EXPECT_EQ(s.junkPatterns[22], "~hh");
     EXPECT_EQ(s.stopRequested, 0);
@@ -335,17 +337,9 @@ TEST_F(CleanerTest, CloseMinimiseLeaveAndAbout)
     EXPECT_TRUE(main->destroyed());
 }
 
-// The main window's controls as the cleaner's layout documents them.
+// The main window's controls, where the cleaner puts them.
 using tk::Kind;
-struct MainControl {
-    const char* name;
-    Kind kind;
-    tk::Rect rect;
-    const char* parent;
-    int page;
-    bool visible;
-};
-const MainControl kMainControls[] = {
+const zelko::testing::ControlRow kMainControls[] = {
     {"图形按钮2", Kind::PictureButton, {420, 4, 19, 16}, "", 0, true},
     {"图形按钮1", Kind::PictureButton, {395, 3, 23, 18}, "", 0, true},
     {"选择列表框1", Kind::CheckedListBox, {17, 26, 406, 69}, "", 0, true},
@@ -371,21 +365,10 @@ const MainControl kMainControls[] = {
     {"通用对话框1", Kind::FileDialog, {}, "", 0, true},
 };
 
-TEST(CleanerForms, MainWindowMatchesTheDocumentedLayout)
+TEST(CleanerForms, MainWindowLayout)
 {
     const tk::WindowSpec& form = mainWindowForm();
-    ASSERT_EQ(form.controls.size(), std::size(kMainControls));
-    for (const MainControl& row : kMainControls) {
-        const tk::ControlSpec* c = form.find(row.name);
-        ASSERT_NE(c, nullptr) << row.name;
-        EXPECT_EQ(c->kind, row.kind) << row.name;
-        EXPECT_EQ(c->rect, row.rect) << row.name;
-        EXPECT_EQ(c->parent, row.parent) << row.name;
-        if (*row.parent) {
-            EXPECT_EQ(c->page, row.page) << row.name;
-        }
-        EXPECT_EQ(c->visible, row.visible) << row.name;
-    }
+    zelko::testing::expectControls(form, kMainControls);
     EXPECT_EQ(form.rect.width, 446);
     EXPECT_EQ(form.rect.height, 438);
     EXPECT_EQ(form.title, "ZelkoBrenvik");
@@ -406,6 +389,52 @@ TEST(CleanerForms, MainWindowMatchesTheDocumentedLayout)
     EXPECT_EQ(about.title, "HELP&ABOUT");
     ASSERT_EQ(about.controls.size(), 1u);
     EXPECT_EQ(about.controls[0].rect, (tk::Rect{321, 3, 21, 16}));
+}
+
+}  // namespace
+
+namespace {
+
+// The choices the user made are there on the next start, and what a scan
+// searches follows them.
+TEST_F(CleanerTest, TheNextStartKeepsTheTicksOfTheTypesAndTheDrives)
+{
+    tk::Control* types = &main->control("选择列表框3");
+    types->setItemChecked(3, false);   // *.bak
+    types->setItemChecked(11, false);  // ~*.*
+    tickDrive(0);
+    tickDrive(2);
+    main->control("图形按钮2").click();  // close
+    ASSERT_TRUE(main->destroyed());
+
+    main = startCleaner(zelko::testing::testApp());
+    ASSERT_NE(main, nullptr);
+    types = &main->control("选择列表框3");
+    for (int i = 0; i < types->count(); ++i) EXPECT_EQ(types->itemChecked(i), i != 3 && i != 11) << i;
+    tk::Control& drives = main->control("选择列表框1");
+    EXPECT_EQ((std::vector<bool>{drives.itemChecked(0), drives.itemChecked(1), drives.itemChecked(2)}),
+              (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "zelko" /
+                                                 "brenvik.choices"));
+
+    tree.file("a.tmp");
+    tree.file("b.bak");
+    tree.file("~c.txt");
+    drives.setItemChecked(2, false);  // E: is whatever the machine has
+    scan();
+    EXPECT_EQ(entries(*main), std::vector<std::string>{"C:\\a.tmp"});
+}
+
+TEST_F(CleanerTest, ALaterStartBringsTheWindowBack)
+{
+    main->control("图形按钮1").click();  // minimise
+    ASSERT_EQ(main->windowState(), tk::WindowState::Minimised);
+    showCleaner();
+    EXPECT_EQ(main->windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(main->visible());
+    main->setVisible(false);
+    showCleaner();
+    EXPECT_TRUE(main->visible());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "tests/cleaner/fixture.h"
 #include "tests/support/doubles.h"
+#include "tests/support/form_layout.h"
 
 using namespace brenvik;
 using zelko::testing::TempTree;
@@ -287,42 +288,40 @@ TEST_F(PropertiesTest, ACloseRequestClosesWithoutWriting)
     EXPECT_EQ(platform::fileAttributes("C:\\a.tmp"), 32);
 }
 
-TEST(PropertiesForm, MatchesTheDocumentedLayout)
+TEST(PropertiesForm, PropertiesWindowLayout)
 {
     using tk::Kind;
-    struct Row {
-        const char* name;
-        Kind kind;
-        tk::Rect rect;
-        const char* parent;
-        const char* caption;
-        bool disabled;
-    };
-    const Row rows[] = {
-        {"标签5", Kind::Label, {83, 26, 243, 19}, "", "", false},
-        {"标签6", Kind::Label, {115, 54, 210, 19}, "", "", false},
-        {"标签8", Kind::Label, {86, 82, 86, 19}, "", "", false},
-        {"选择框1", Kind::CheckBox, {21, 109, 46, 14}, "", "设置", false},
-        {"分组框1", Kind::GroupBox, {20, 123, 156, 75}, "", "设置文件属性", true},
-        {"选择框2", Kind::CheckBox, {13, 17, 46, 14}, "分组框1", "只读", false},
-        {"选择框5", Kind::CheckBox, {88, 17, 46, 14}, "分组框1", "隐藏", false},
-        {"选择框3", Kind::CheckBox, {13, 40, 46, 14}, "分组框1", "存档", false},
-        {"选择框4", Kind::CheckBox, {88, 40, 46, 14}, "分组框1", "系统", true},
-        {"按钮1", Kind::Button, {245, 177, 76, 27}, "", "关闭", false},
+    const zelko::testing::ControlRow rows[] = {
+        {"标签5", Kind::Label, {83, 26, 243, 19}},
+        {"标签6", Kind::Label, {115, 54, 210, 19}},
+        {"标签8", Kind::Label, {86, 82, 86, 19}},
+        {"选择框1", Kind::CheckBox, {21, 109, 46, 14}},
+        {"分组框1", Kind::GroupBox, {20, 123, 156, 75}},
+        {"选择框2", Kind::CheckBox, {13, 17, 46, 14}, "分组框1"},
+        {"选择框5", Kind::CheckBox, {88, 17, 46, 14}, "分组框1"},
+        {"选择框3", Kind::CheckBox, {13, 40, 46, 14}, "分组框1"},
+        {"选择框4", Kind::CheckBox, {88, 40, 46, 14}, "分组框1"},
+        {"按钮1", Kind::Button, {245, 177, 76, 27}},
     };
     const tk::WindowSpec& form = propertiesWindowForm();
-    ASSERT_EQ(form.controls.size(), std::size(rows));
-    for (const Row& row : rows) {
-        const tk::ControlSpec* c = form.find(row.name);
-        ASSERT_NE(c, nullptr) << row.name;
-        EXPECT_EQ(c->kind, row.kind) << row.name;
-        EXPECT_EQ(c->rect, row.rect) << row.name;
-        EXPECT_EQ(c->parent, row.parent) << row.name;
-        EXPECT_EQ(c->caption, row.caption) << row.name;
-        EXPECT_EQ(c->disabled, row.disabled) << row.name;
-        EXPECT_TRUE(c->visible) << row.name;
-        if (row.kind == Kind::Label) {
-            EXPECT_EQ(c->picture, "brenvik/label_texture.png") << row.name;
+    zelko::testing::expectControls(form, rows);
+    // What each says, and which the user may not change.
+    const struct {
+        const char* name;
+        const char* caption;
+        bool disabled;
+    } texts[] = {
+        {"标签5", "", false},        {"标签6", "", false},   {"标签8", "", false},   {"选择框1", "设置", false},
+        {"分组框1", "设置文件属性", true}, {"选择框2", "只读", false}, {"选择框5", "隐藏", false}, {"选择框3", "存档", false},
+        {"选择框4", "系统", true},   {"按钮1", "关闭", false},
+    };
+    for (const auto& t : texts) {
+        const tk::ControlSpec* c = form.find(t.name);
+        ASSERT_NE(c, nullptr) << t.name;
+        EXPECT_EQ(c->caption, t.caption) << t.name;
+        EXPECT_EQ(c->disabled, t.disabled) << t.name;
+        if (c->kind == Kind::Label) {
+            EXPECT_EQ(c->picture, "brenvik/label_texture.png") << t.name;
         }
     }
     EXPECT_EQ(form.title, "");

@@ -139,6 +139,23 @@ for _ in $(seq 1 100); do grep -q '^zelko-loaded' "$XDG_RUNTIME_DIR/nimbrel.log"
 keep_window "$win"
 kill "$bar"; wait "$bar" 2>/dev/null
 
+# A second start of the cleaner, over the session bus, brings the minimised
+# one back, and ends. (Here a minimised window stays mapped; its state says.)
+iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
+"$bin/Brenvik" 2>"$XDG_RUNTIME_DIR/brenvik.log" &
+cleaner=$!
+pids+=($cleaner)
+win=$(find_window "$cleaner" '^ZelkoBrenvik$' 20) || fail "no X window of the cleaner"
+xdotool windowminimize "$win"
+for _ in $(seq 1 50); do iconic "$win" && break; sleep 0.1; done
+iconic "$win" || fail "the cleaner did not minimise"
+timeout 10 "$bin/Brenvik" 2>>"$XDG_RUNTIME_DIR/brenvik.log" || fail "a second cleaner did not hand over and end"
+for _ in $(seq 1 50); do iconic "$win" || break; sleep 0.1; done
+iconic "$win" && fail "a second start did not bring the minimised cleaner back"
+kill -0 "$cleaner" 2>/dev/null || fail "the cleaner ended: $(tail -3 "$XDG_RUNTIME_DIR/brenvik.log")"
+kill "$cleaner"; wait "$cleaner" 2>/dev/null
+echo "xwayland: a second Brenvik ends and brings the minimised one back"
+
 # 2. In-process checks on each platform: the GL sink on Qt's X server through
 # Xwayland; on Wayland, the picture in the video window's own grab.
 QT_QPA_PLATFORM=xcb "$bin/test_player_display" --gtest_brief=1 || fail "the display checks through Xwayland"
@@ -159,6 +176,12 @@ while [ "$(date +%s)" -lt "$sleep_until" ]; do
   sleep 0.2
 done
 echo "wayland: the player and the bar run natively for 4 s"
+# Natively too, a second start hands over and ends, and the first carries on.
+for program in Zelvora Nimbrel; do
+  timeout 10 "$bin/$program" 2>>"$XDG_RUNTIME_DIR/second-wayland.log" || fail "a second $program did not hand over and end"
+done
+kill -0 "$player" 2>/dev/null && kill -0 "$bar" 2>/dev/null || fail "a second start ended the first"
+echo "wayland: a second player and a second bar hand over and end"
 if [ -n "${SHOTS:-}" ]; then
   # Each X image where the window is (the compositor draws no frame into
   # them); the Wayland pictures as the program's own grabs show them.

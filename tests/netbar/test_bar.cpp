@@ -9,7 +9,10 @@
 
 #include "netbar/edge.h"
 #include "netbar/forms.h"
+#include "netbar/shell.h"
+#include "platform/companions.h"
 #include "tests/netbar/fixture.h"
+#include "tests/support/form_layout.h"
 
 namespace nimbrel::testing {
 namespace {
@@ -161,6 +164,25 @@ TEST_F(BarTest, DraggedByItsBackgroundAndEveryMoveArmsTheTimer)
     EXPECT_EQ(b.top(), 50);
 }
 
+// A later start of the bar brings this one back, wherever it went; the one
+// bar stays where it docks.
+TEST_F(BarTest, ALaterStartBringsTheBarBackFromMinimisedOrTheEdge)
+{
+    tk::Window& b = start();
+    b.control("图形按钮1").click();
+    ASSERT_EQ(b.windowState(), tk::WindowState::Minimised);
+    showBar();
+    EXPECT_EQ(b.windowState(), tk::WindowState::Normal);
+    EXPECT_TRUE(b.visible());
+
+    edgeTick(b);  // the mouse is far away: it slides up to its last row
+    ASSERT_EQ(b.top(), -92);
+    showBar();
+    EXPECT_EQ(b.top(), 0);
+    EXPECT_EQ(b.left(), 185);
+    EXPECT_EQ(tk::findWindow(kBarWindow), &b);
+}
+
 TEST_F(BarTest, AMinimisedBarIsLeftAsItIs)
 {
     tk::Window& b = start();
@@ -195,11 +217,17 @@ TEST_F(BarTest, TheMp3ButtonRunsTheMp3PlayerOnEveryClick)
     EXPECT_FALSE(b.destroyed());
 }
 
-TEST_F(BarTest, AMissingMp3PlayerChangesNothing)
+TEST_F(BarTest, AMissingMp3PlayerIsSaidAndChangesNothingElse)
 {
+    const zelko::testing::ScopedEnvironment nowhere({{"PATH", "/nonexistent-zelko"},
+                                                     {"XDG_CONFIG_DIRS", "/nonexistent-zelko"},
+                                                     {"XDG_DATA_HOME", "/nonexistent-zelko"},
+                                                     {"XDG_DATA_DIRS", "/nonexistent-zelko"}});
     platform::setProgramLauncher(nullptr);
     tk::Window& b = start();
     b.control("图形按钮3").click();
+    EXPECT_EQ(dialogs->messages,
+              (std::vector<zelko::testing::ShownMessage>{{platform::kNoMp3PlayerMessage, tk::MbInfoOk, "Quorrin"}}));
     EXPECT_FALSE(b.destroyed());
     EXPECT_EQ(b.top(), 0);
 }
@@ -262,31 +290,21 @@ TEST_F(BarTest, ItsArtworkHasTheDeclaredSizesAndFormats)
     EXPECT_EQ(bytes.size(), 44 + 55684);
 }
 
-TEST_F(BarTest, TheFormMatchesTheBarsLayout)
+TEST_F(BarTest, BarWindowLayout)
 {
     const tk::WindowSpec form = barForm("zelko://nimbrel/play.htm");
     EXPECT_EQ(form.rect.width, 685);
     EXPECT_EQ(form.rect.height, 93);
     EXPECT_EQ(form.border, tk::BorderStyle::None);
     EXPECT_TRUE(form.draggable);
-    const struct {
-        const char* name;
-        tk::Kind kind;
-        tk::Rect rect;
-    } expected[] = {
+    const zelko::testing::ControlRow expected[] = {
         {"超文本浏览框1", tk::Kind::HtmlView, {16, 26, 647, 41}},
         {"图形按钮1", tk::Kind::PictureButton, {633, 2, 23, 19}},
         {"图形按钮2", tk::Kind::PictureButton, {655, 3, 23, 19}},
         {"图形按钮3", tk::Kind::PictureButton, {300, 72, 90, 18}},
         {"时钟1", tk::Kind::Timer, {}},
     };
-    ASSERT_EQ(form.controls.size(), std::size(expected));
-    for (const auto& e : expected) {
-        const tk::ControlSpec* c = form.find(e.name);
-        ASSERT_NE(c, nullptr) << e.name;
-        EXPECT_EQ(c->kind, e.kind) << e.name;
-        EXPECT_EQ(c->rect, e.rect) << e.name;
-    }
+    zelko::testing::expectControls(form, expected);
     EXPECT_EQ(form.find("时钟1")->interval, 0);
     EXPECT_EQ(form.find("超文本浏览框1")->address, "zelko://nimbrel/play.htm");
 }

@@ -149,6 +149,27 @@ TEST_F(Launcher, TheCommandLineNamesOneFileAndNeverReachesAShell)
     EXPECT_EQ(waitForReport("odd name; $x"), std::optional<std::string>("0 from-caller odd name; $x"));
 }
 
+TEST_F(Launcher, AnArgumentListReachesTheProgramWordForWord)
+{
+    // Each argument on a line of its own, as the program received it.
+    const std::string args = dir_ + "/player.args.out";
+    writeScript("player", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >'" + args + ".tmp'; mv '" + args +
+                              ".tmp' '" + args + "'\n");
+    const std::string pwned = dir_ + "/pwned";
+    const std::vector<std::string> arguments{"player", "a b", "$(touch " + pwned + ")", "; touch " + pwned, "", "*"};
+    ASSERT_TRUE(runArguments(arguments));
+    ASSERT_EQ(waitForReport("player"), std::optional<std::string>("5 from-caller player"));
+    ASSERT_TRUE(waitForReport("player.args").has_value());
+    std::ifstream in(args);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "[a b]\n[$(touch " + pwned + ")]\n[; touch " + pwned + "]\n[]\n[*]\n");
+    EXPECT_FALSE(fs::exists(pwned));
+    EXPECT_FALSE(runArguments({"zelko-no-such-program"}));
+    EXPECT_FALSE(runArguments({}));
+    EXPECT_TRUE(hasNoChildren());
+}
+
 TEST_F(Launcher, ChildrenAreNeverLeftAsZombies)
 {
     writeScript("quick");

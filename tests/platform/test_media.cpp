@@ -665,15 +665,35 @@ bool libraryLoaded(const char* name)
 
 bool glSinkLoaded() { return libraryLoaded("libgstopengl"); }
 
+// What a process has loaded depends on what ran in it before. A test that
+// looks at it runs, when it must, in a process of its own: this program
+// again, with that test alone. True when the caller should go on here.
+bool runsHereOrAlone(bool freshEnough)
+{
+    if (freshEnough || std::getenv("ZELKO_MEDIA_ALONE")) return true;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    const std::string command = "ZELKO_MEDIA_ALONE=1 /proc/" + std::to_string(::getpid()) +
+                                "/exe --gtest_filter='" + name + "' 2>&1";
+    std::string output;
+    if (FILE* out = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) output.append(buf, n);
+        EXPECT_EQ(::pclose(out), 0) << output;
+    } else {
+        ADD_FAILURE() << "could not run " << command;
+    }
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    return false;
+}
+
 // A window to draw in builds the GL sink, and the renderer behind it, only
 // for a stream that has a picture.
 TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
 {
     Display* display = zelko::testing::drawingDisplay();
     if (!display) GTEST_SKIP() << "no X display";
-    if (glSinkLoaded()) {
-        GTEST_SKIP() << "an earlier test in this process built the GL sink";
-    }
+    if (!runsHereOrAlone(!glSinkLoaded())) return;
     const int screen = DefaultScreen(display);
     const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 400, 300, 0,
                                               BlackPixel(display, screen), BlackPixel(display, screen));
@@ -698,7 +718,7 @@ TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
 // decodes everything else drags in some hundred and seventy more.
 TEST_F(Media, AnMp3LoadsNoGeneralCodecLibrary)
 {
-    if (libraryLoaded("libavcodec")) GTEST_SKIP() << "an earlier test in this process loaded it";
+    if (!runsHereOrAlone(!libraryLoaded("libavcodec"))) return;
     ASSERT_EQ(mci(openCommand(file("clip.mp3"))).code, 0);
     ASSERT_EQ(mci("play MCI").code, 0);
     EXPECT_FALSE(libraryLoaded("libavcodec"));

@@ -357,7 +357,7 @@ TEST(PlayerStartupFile, FirstActivationPlaysTheFileGivenAtStart)
     for (const std::string file : {"", "  /m/start clip.mp3 "}) {
         state() = PlayerState{};
         media.commands.clear();
-        tk::Window* main = startPlayer(zelko::testing::testApp(), file);
+        tk::Window* main = startPlayer(zelko::testing::testApp(), {file});
         zelko::testing::pumpEvents(50);
         if (file.empty()) {
             EXPECT_TRUE(media.commands.empty());

@@ -11,6 +11,7 @@
 #include "player/state.h"
 #include "player/volume.h"
 #include "tests/support/doubles.h"
+#include "tests/support/form_layout.h"
 #include "tests/support/memory_mixer.h"
 
 using namespace zelvora;
@@ -205,14 +206,9 @@ TEST_F(PlayerTest, DestroyClosesEveryDeviceAndTakesTheOtherWindowsAndTheTrayIcon
     EXPECT_EQ(state().volumeControl.dwControlID, 0u);
 }
 
-// The main window's controls as the player's layout documents them.
+// The main window's controls, where the player puts them.
 using tk::Kind;
-struct MainControl {
-    const char* name;
-    Kind kind;
-    tk::Rect rect;
-};
-const MainControl kMainControls[] = {
+const zelko::testing::ControlRow kMainControls[] = {
     {"图形按钮2", Kind::PictureButton, {244, 27, 48, 21}},
     {"图形按钮5", Kind::PictureButton, {244, 46, 48, 21}},
     {"图形按钮6", Kind::PictureButton, {292, 46, 50, 21}},
@@ -239,17 +235,10 @@ const MainControl kMainControls[] = {
     {"右键菜单", Kind::Menu, {}},
 };
 
-TEST(PlayerForms, MainWindowMatchesTheDocumentedLayout)
+TEST(PlayerForms, MainWindowLayout)
 {
     const tk::WindowSpec& form = mainWindowForm();
-    ASSERT_EQ(form.controls.size(), std::size(kMainControls));
-    for (const MainControl& row : kMainControls) {
-        const tk::ControlSpec* c = form.find(row.name);
-        ASSERT_NE(c, nullptr) << row.name;
-        EXPECT_EQ(c->kind, row.kind) << row.name;
-        EXPECT_EQ(c->rect, row.rect) << row.name;
-        EXPECT_TRUE(c->visible) << row.name;
-    }
+    zelko::testing::expectControls(form, kMainControls);
     EXPECT_EQ(form.rect, (tk::Rect{100, 100, 422, 120}));
     EXPECT_EQ(form.border, tk::BorderStyle::None);
     EXPECT_EQ(form.title, "ZelvoraXP版");

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/companions.h"
 #include "player/tray.h"
 #include "player/video.h"
 #include "tests/player/player_fixture.h"
@@ -143,7 +144,8 @@ TEST_F(TrayTest, CompanionItemsAndButtonsStartTheirProgramByBareName)
             if (c.button) main->control(c.button).click();
             else menu().chooseItem(c.item);
         }
-        EXPECT_EQ(launcher->commandLines, (Lines{c.commandLine, c.commandLine})) << "a second start is a second instance";
+        // Each click starts it again: a program already running takes the start over itself.
+        EXPECT_EQ(launcher->commandLines, (Lines{c.commandLine, c.commandLine}));
     }
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(main->destroyed());
@@ -189,15 +191,27 @@ TEST_F(TrayTest, TheCloseButtonDestroysEvenWhilePlaying)
     EXPECT_EQ(sent(), Commands{"close all"});
 }
 
-TEST_F(TrayTest, AMissingCompanionStartsNothingAndThePlayerCarriesOn)
+// Found nowhere and with no desktop application for MP3 files, the MP3
+// player's strip and menu item say so; a missing cleaner starts nothing and
+// says nothing; the player carries on either way.
+TEST_F(TrayTest, AMissingMp3PlayerIsSaidAMissingCompanionIsNotAndThePlayerCarriesOn)
 {
+    const zelko::testing::ScopedEnvironment nowhere({{"PATH", "/nonexistent-zelko"},
+                                                     {"XDG_CONFIG_DIRS", "/nonexistent-zelko"},
+                                                     {"XDG_DATA_HOME", "/nonexistent-zelko"},
+                                                     {"XDG_DATA_DIRS", "/nonexistent-zelko"}});
     platform::setProgramLauncher(nullptr);  // the real one
-    const char* path = std::getenv("PATH");
-    const std::string saved = path ? path : "";
-    setenv("PATH", "/nonexistent-zelko", 1);
     main->control("图形按钮12").click();  // Quorrin.exe is installed nowhere
-    setenv("PATH", saved.c_str(), 1);
-    EXPECT_TRUE(dialogs->messages.empty());
+    menu().chooseItem(1);
+    const zelko::testing::ShownMessage said{platform::kNoMp3PlayerMessage, tk::MbInfoOk, "Quorrin"};
+    EXPECT_EQ(dialogs->messages, (std::vector<zelko::testing::ShownMessage>{said, said}));
+
+    // The cleaner beside the test program would be found: this one is missing.
+    launcher = &zelko::testing::installRecordingLauncher();
+    launcher->missing = {"Brenvik.exe"};
+    main->control("图形按钮11").click();
+    EXPECT_EQ(launcher->commandLines, Lines{"Brenvik.exe"});
+    EXPECT_EQ(dialogs->messages.size(), 2u);
     EXPECT_FALSE(main->destroyed());
     open("/m/clip.mp4");
     EXPECT_EQ(status(), "正在播放文件");

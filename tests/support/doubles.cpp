@@ -1,5 +1,8 @@
 #include "tests/support/doubles.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -77,6 +80,12 @@ RecordingMediaEngine& installRecordingMedia()
 bool RecordingLauncher::run(std::string_view commandLine)
 {
     commandLines.emplace_back(commandLine);
+    return std::find(missing.begin(), missing.end(), commandLine) == missing.end();
+}
+
+bool RecordingLauncher::runArguments(const std::vector<std::string>& arguments)
+{
+    argumentLists.push_back(arguments);
     return true;
 }
 
@@ -86,6 +95,32 @@ RecordingLauncher& installRecordingLauncher()
     auto& ref = *launcher;
     platform::setProgramLauncher(std::move(launcher));
     return ref;
+}
+
+namespace {
+
+void setOrUnset(const std::string& name, const std::optional<std::string>& value)
+{
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
+}
+
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(const std::vector<Setting>& settings)
+{
+    for (const auto& [name, value] : settings) {
+        const char* old = std::getenv(name.c_str());
+        before_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setOrUnset(name, value);
+    }
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = before_.rbegin(); it != before_.rend(); ++it) setOrUnset(it->first, it->second);
 }
 
 void pumpEvents(int ms)

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,14 +57,32 @@ public:
 
 RecordingMediaEngine& installRecordingMedia();
 
-// Records every command line it is asked to start; starts nothing.
+// Records every command line and argument list it is asked to start; starts
+// nothing. Command lines in `missing` are found nowhere.
 class RecordingLauncher : public platform::ProgramLauncher {
 public:
     std::vector<std::string> commandLines;
+    std::vector<std::vector<std::string>> argumentLists;
+    std::vector<std::string> missing;
     bool run(std::string_view commandLine) override;
+    bool runArguments(const std::vector<std::string>& arguments) override;
 };
 
 RecordingLauncher& installRecordingLauncher();
+
+// Environment variables set (a value) or unset (none) while it lives; each
+// comes back as it was.
+class ScopedEnvironment {
+public:
+    using Setting = std::pair<std::string, std::optional<std::string>>;
+    explicit ScopedEnvironment(const std::vector<Setting>& settings);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<Setting> before_;
+};
 
 // The application object the test main set up.
 tk::Application& testApp();

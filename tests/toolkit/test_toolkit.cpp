@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QDialog>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontInfo>
@@ -6,7 +7,10 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QWidget>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +442,35 @@ TEST_F(ToolkitTest, AClickOnTheGroovePutsTheThumbThere)
     EXPECT_EQ(ups, 1);
     EXPECT_NEAR(positionAtUp, 75, 6) << "the thumb jumps to the click, not a page step from 10";
     EXPECT_GE(changes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Ended from outside (a logout's SIGTERM, say), the program ends as its own
+// close ends it: a modal dialog open in a handler is closed first, so that
+// the handler goes on with its window still there, and then the start-up
+// window goes. Were the request not taken, it would end this test's process.
+TEST_F(ToolkitTest, ARequestToEndClosesTheOpenDialogThenEndsAsTheProgramsCloseDoes)
+{
+    bool goneDuringTheHandler = true;
+    bool aboutToBeDestroyed = false;
+    window = loadWindow(sampleForm(), [&](Window& w) {
+        w.onAboutToBeDestroyed([&] { aboutToBeDestroyed = true; });
+        w.control("按钮").onClicked([&] {
+            QDialog dialog;  // what a message box or a file dialog runs
+            QTimer::singleShot(50, [] { ::raise(SIGTERM); });
+            dialog.exec();
+            goneDuringTheHandler = window->destroyed();
+        });
+    });
+    QTimer::singleShot(0, [this] { window->control("按钮").click(); });
+    EXPECT_EQ(zelko::testing::testApp().run(window), 0);
+    EXPECT_FALSE(goneDuringTheHandler);
+    EXPECT_TRUE(aboutToBeDestroyed);
+    EXPECT_TRUE(window->destroyed());
+    window = nullptr;
 }
 
 }  // namespace
