@@ -20,7 +20,7 @@ check() {  # every junk file gone, every plain file kept
   [ "$left" -eq 0 ] && [ "$kept" -eq 500 ] || { echo "$1 left $left junk files and kept $kept of 500" >&2; exit 1; }
 }
 
-ours=(); theirs=()
+ours=(); theirs=(); stalls=()
 for i in $(seq 1 "$runs"); do
   fresh
   out=$(run_ours)
@@ -29,6 +29,7 @@ for i in $(seq 1 "$runs"); do
   echo "$out" | grep -q '^left 0$' || { echo "entries left: $out" >&2; exit 1; }
   echo "$out" | grep -q '^log_lines 50000$' || { echo "log: $out" >&2; exit 1; }
   ours+=("$(echo "$out" | awk '/^delete_seconds/ {print $2}')")
+  stalls+=("$(echo "$out" | awk '/^delete_longest_stall_ms/ {print $2}')")
   fresh
   s=$(date +%s%N); run_find; e=$(date +%s%N)
   check find
@@ -37,5 +38,9 @@ done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 o=$(median "${ours[@]}"); t=$(median "${theirs[@]}")
 echo "runs: Brenvik ${ours[*]}; find ${theirs[*]}"
+for i in "${!ours[@]}"; do awk -v a="${ours[$i]}" -v b="${theirs[$i]}" 'BEGIN {printf "%.3f\n", a / b}'; done | sort -g |
+  awk '{a[NR]=$1} END {printf "per pair of runs: median %.2f, lowest %.2f, highest %.2f\n", a[int((NR+1)/2)], a[1], a[NR]}'
 echo "delete 50000 files in $base (median of $runs): Brenvik ${o} s, find ${t} s"
+echo "longest wait for the window's events during the click: median $(median "${stalls[@]}") ms ($(printf '%s\n' "${stalls[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%s to %s", a[1], a[NR]}'))"
+echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 echo "ratio $(awk -v a="$o" -v b="$t" 'BEGIN {printf "%.2f", a / b}')"

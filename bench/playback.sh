@@ -5,7 +5,8 @@
 # is ended once it has closed the device at the end of the media.
 # RUNS (default 5) alternating pairs of runs; each pair gives a ratio, and the
 # median of those is printed with the lowest and highest beside it, since one
-# pair on a shared machine can land anywhere.
+# pair on a shared machine can land anywhere. Then the time from the open
+# command to the video's first picture on the screen against a bare playbin.
 set -euo pipefail
 runs=${RUNS:-5}
 root=$(pwd)
@@ -52,4 +53,19 @@ for kind in mp3 mp4; do
     "ratio $(median "${mr[@]}") ($(spread "${mr[@]}"))"
   [ "$kind" = mp3 ] && mp3_ratio=$(median "${cr[@]}")
 done
+
+# From the open command to the video's first picture on the screen: the
+# player (its first open, which loads the engine) against a bare program
+# playing the file with playbin into the same GL sink, in a window of the
+# picture's size, from the start of GStreamer.
+ff() { awk '/^first_frame_ms/ {print $2}'; }
+ofs=(); pfs=(); frs=()
+for _ in $(seq 1 "$runs"); do
+  o=$(ZELKO_NO_SOUND=1 "$root/build/bench/bench_first_frame" "$work/clip.mp4" 2>/dev/null | ff)
+  p=$("$root/build/bench/bench_first_frame_peer" "$work/clip.mp4" 640 360 2>/dev/null | ff)
+  [ -n "$o" ] && [ -n "$p" ] || { echo "no first picture seen (Zelvora '$o', peer '$p')" >&2; exit 1; }
+  ofs+=("$o"); pfs+=("$p"); frs+=("$(ratio "$o" "$p")")
+done
+echo "first frame on the screen (medians of $runs alternating runs): Zelvora $(median "${ofs[@]}") ms ($(spread "${ofs[@]}")), bare playbin $(median "${pfs[@]}") ms ($(spread "${pfs[@]}")), ratio $(median "${frs[@]}") ($(spread "${frs[@]}"))"
+echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 echo "ratio $mp3_ratio"

@@ -65,6 +65,53 @@ const std::string& stampOf(const tk::DateTime& t)
     return text;
 }
 
+// The ticked entries of the list as it is now: their rows and their texts.
+struct Ticked {
+    std::vector<int> rows;
+    std::vector<std::string> paths;
+};
+
+Ticked tickedEntries(tk::Control& list)
+{
+    Ticked ticked;
+    const int n = list.count();
+    for (int j = 0; j < n; ++j) {
+        if (!list.itemChecked(j)) continue;
+        ticked.rows.push_back(j);
+        ticked.paths.push_back(list.itemText(j));
+    }
+    return ticked;
+}
+
+// While files go on other threads the window repaints, but takes no input:
+// no other handler may change the list under the deletion.
+void repaintMeanwhile() { tk::processPendingEventsButInput(); }
+
+// One pass over the ticked entries: each outcome in list order, logged unless
+// `skip` is 1; what was deleted leaves the list in one change at the end.
+void deletePass(tk::Window& main, int skip, DeletedFiles& deletedNow)
+{
+    tk::Control& list = results(main);
+    const Ticked ticked = tickedEntries(list);
+    std::vector<int> gone;
+    const auto told = [&](std::size_t k, bool deleted) {
+        if (main.destroyed()) return;  // closed meanwhile: nothing left to show it in
+        const std::string& path = ticked.paths[k];
+        if (deleted) {
+            writeLogLine(main, path, "...成功!", skip);
+            gone.push_back(ticked.rows[k]);
+            deletedNow.add(path);
+        } else if (deletedNow.contains(path)) {
+            gone.push_back(ticked.rows[k]);
+        } else {
+            main.control(ctl::kSelectedPath).setCaption("删除文件" + path + "失败!");
+            writeLogLine(main, path, "...失败!", skip);
+        }
+    };
+    platform::deleteFiles(ticked.paths, told, repaintMeanwhile);
+    if (!main.destroyed()) list.removeItems(gone);
+}
+
 // After delete-all, what could not be deleted stays in view, ticked for the
 // next try, and the status line adds up what is left.
 void keepWhatIsLeft(tk::Window& main)
@@ -102,28 +149,10 @@ void writeLogLine(tk::Window& main, const std::string& fileText, const std::stri
 void deleteTicked(tk::Window& main)
 {
     if (offeredScanForEmptyList(main)) return;
-    tk::Control& list = results(main);
     int firstPass = 0;
-    platform::FileDeleter deleter;
     DeletedFiles deletedNow;  // a file listed twice goes with its first entry
-    for (int pass = 0; pass < kPasses; ++pass) {
-        const int n = list.count();
-        std::vector<int> gone;
-        for (int j = 0; j < n; ++j) {
-            if (!list.itemChecked(j)) continue;
-            std::string path = list.itemText(j);
-            if (deleter.deleteFile(path)) {
-                writeLogLine(main, path, "...成功!", firstPass);
-                gone.push_back(j);
-                deletedNow.add(std::move(path));
-            } else if (deletedNow.contains(path)) {
-                gone.push_back(j);
-            } else {
-                main.control(ctl::kSelectedPath).setCaption("删除文件" + path + "失败!");
-                writeLogLine(main, path, "...失败!", firstPass);
-            }
-        }
-        list.removeItems(gone);
+    for (int pass = 0; pass < kPasses && !main.destroyed(); ++pass) {
+        deletePass(main, firstPass, deletedNow);
         firstPass = 1;
     }
 }
@@ -134,10 +163,12 @@ void deleteAll(tk::Window& main)
     if (tk::messageBox("您确认将要删除所有项目吗？", tk::MbWarningOkCancel, "警告") != tk::IDOK) return;
     tk::Control& list = results(main);
     const int n = list.count();
-    {
-        platform::FileDeleter deleter;
-        for (int i = 0; i < n; ++i) deleter.deleteFile(list.itemText(i));
-    }
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) paths.push_back(list.itemText(i));
+    platform::deleteFiles(
+        paths, [](std::size_t, bool) {}, repaintMeanwhile);
+    if (main.destroyed()) return;
     keepWhatIsLeft(main);
     writeLogLine(main, "删除所有垃圾文件", "...未知", 0);
 }

@@ -1,9 +1,9 @@
 #include "cleaner/scan.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "cleaner/drives.h"
@@ -21,23 +21,58 @@ tk::Control& results(tk::Window& w) { return w.control(ctl::kResultList); }
 tk::Control& status(tk::Window& w) { return w.control(ctl::kStatusLabel); }
 tk::Control& selectionBox(tk::Window& w) { return w.control(ctl::kSelectedPath); }
 
+// Entries added between two rounds of the window's events inside one
+// directory: a folder of a hundred thousand junk files is no longer one
+// long stall, and a small one never has a round of its own beyond its first.
+constexpr int kEntriesPerRound = 4096;
+
 // One drive's walk: the window, the patterns searched in every directory,
 // and the directories read ahead of it, if any.
 struct Walk {
     tk::Window& main;
     const std::vector<std::string>& patterns;
     platform::DirectoryReadAhead* ahead = nullptr;
+    std::function<bool()> whileWaiting;  // for a large directory the read-ahead has yet to hand over
 };
 
 void visit(const Walk& walk, std::string path);
+
+// Whether the walk must end here: the window went, or the stop was pressed;
+// the visit that sees the stop brings the status line back.
+bool stopSeen(const Walk& walk)
+{
+    if (walk.main.destroyed()) return true;
+    if (state().stopRequested != 1) return false;
+    status(walk.main).setVisible(true);
+    selectionBox(walk.main).setVisible(false);
+    return true;
+}
+
+// A round of the window's events within a visit; false when the walk ends.
+bool keepLive(const Walk& walk)
+{
+    tk::processPendingEvents();
+    return !stopSeen(walk);
+}
+
+// Adds one entry; false when a round of events that falls due with it saw
+// the walk end.
+bool addEntry(const Walk& walk, const std::string& text, int& sinceRound)
+{
+    results(walk.main).addItem(text);
+    if (++sinceRound < kEntriesPerRound) return true;
+    sinceRound = 0;
+    return keepLive(walk);
+}
 
 // One visit from what the searches of its directory would have found: the
 // same entries in the same order, the caption where they would have left it.
 void visitRead(const Walk& walk, const std::string& path, const platform::DirectoryVisit& read)
 {
-    tk::Control& list = results(walk.main);
+    int sinceRound = 0;
     for (const auto& names : read.matches)
-        for (const auto& name : names) list.addItem(path + name);
+        for (const auto& name : names)
+            if (!addEntry(walk, path + name, sinceRound)) return;
     tk::Control& caption = status(walk.main);
     const bool lastFound = !read.matches.empty() && !read.matches.back().empty();
     caption.setCaption(path + (lastFound ? read.matches.back().front() : std::string()));
@@ -55,11 +90,12 @@ void visitRead(const Walk& walk, const std::string& path, const platform::Direct
 void visitSearching(const Walk& walk, const std::string& path)
 {
     platform::FileFinder finder;
+    int sinceRound = 0;
     for (const std::string& pattern : walk.patterns) {
         std::string name = finder.findFirst(path + pattern, platform::kFindFiles);
         status(walk.main).setCaption(path + name);
         while (!name.empty()) {
-            results(walk.main).addItem(path + name);
+            if (!addEntry(walk, path + name, sinceRound)) return;
             name = finder.findNext();
         }
     }
@@ -78,18 +114,16 @@ void visitSearching(const Walk& walk, const std::string& path)
 // every directory so the stop button and the rest of the window stay live.
 void visit(const Walk& walk, std::string path)
 {
-    tk::processPendingEvents();
-    if (walk.main.destroyed()) return;
-    if (state().stopRequested == 1) {
-        status(walk.main).setVisible(true);
-        selectionBox(walk.main).setVisible(false);
-        return;
-    }
+    if (!keepLive(walk)) return;
     if (path.empty() || path.back() != '\\') path += '\\';
-    if (auto read = walk.ahead ? walk.ahead->take(path) : nullptr)
-        visitRead(walk, path, *read);
-    else
-        visitSearching(walk, path);
+    if (walk.ahead) {
+        if (auto read = walk.ahead->take(path, walk.whileWaiting)) {
+            visitRead(walk, path, *read);
+            return;
+        }
+        if (stopSeen(walk)) return;  // seen while waiting for a large directory
+    }
+    visitSearching(walk, path);
 }
 
 void scanDrive(tk::Window& main, const std::string& drive, const std::vector<std::string>& patterns)
@@ -102,7 +136,9 @@ void scanDrive(tk::Window& main, const std::string& drive, const std::vector<std
     // Joins its workers when it goes, also when the window went mid-scan.
     std::optional<platform::DirectoryReadAhead> ahead;
     if (state().readAhead && platform::DirectoryReadAhead::canMatch(patterns)) ahead.emplace(drive, patterns);
-    visit({main, patterns, ahead ? &*ahead : nullptr}, drive);
+    Walk walk{main, patterns, ahead ? &*ahead : nullptr, {}};
+    walk.whileWaiting = [&walk] { return keepLive(walk); };
+    visit(walk, drive);
 }
 
 // A fresh start: an empty list and the status line in view.
@@ -177,36 +213,38 @@ void startScan(tk::Window& main)
     main.control(ctl::kScanProgress).setVisible(false);
     main.control(ctl::kScanButton).setVisible(true);
     main.control(ctl::kStopButton).setVisible(false);
-    showTotalSize(main);
+    showTotalSize(main, Sizing::KeepWindowLive);
 }
 
 void scanDirectory(tk::Window& main, std::string path)
 {
     const std::vector<std::string> patterns = tickedPatterns(main);
-    visit({main, patterns}, std::move(path));
+    visit({main, patterns, nullptr, {}}, std::move(path));
 }
 
-void stopScan(tk::Window& main)
+void stopScan(tk::Window& main, Sizing sizing)
 {
     state().stopRequested = 1;
     main.control(ctl::kStopButton).setVisible(false);
     main.control(ctl::kScanButton).setVisible(true);
-    showTotalSize(main);
+    showTotalSize(main, sizing);
 }
 
 // A file that matched two patterns is listed twice but counted once. The
-// drives the last scan could not search follow the total.
-void showTotalSize(tk::Window& main)
+// drives the last scan could not search follow the total. What the window's
+// events write to the status line while the total is made (a scan started
+// meanwhile, a later total) stays.
+void showTotalSize(tk::Window& main, Sizing sizing)
 {
-    std::int64_t total = 0;
     tk::Control& list = results(main);
-    const int n = list.count();
-    std::unordered_set<std::string> counted;
-    for (int i = 0; i < n; ++i) {
-        std::string path = list.itemText(i);
-        if (counted.insert(path).second) total += platform::fileSize(path);
-    }
-    std::string line = totalLine(total);
+    const auto entry = [&list](std::size_t i) { return list.itemText(static_cast<int>(i)); };
+    const auto count = static_cast<std::size_t>(list.count());
+    const std::string before = status(main).caption();
+    const std::int64_t bytes = sizing == Sizing::KeepWindowLive
+                                   ? platform::totalFileSize(count, entry, [] { tk::processPendingEvents(); })
+                                   : platform::totalFileSize(count, entry);
+    if (main.destroyed() || status(main).caption() != before) return;
+    std::string line = totalLine(bytes);
     for (const std::string& note : state().driveNotes) line += "　" + note;
     status(main).setCaption(line);
 }
@@ -222,7 +260,7 @@ void showSelection(tk::Window& main)
 void bindScan(tk::Window& main)
 {
     main.control(ctl::kScanButton).onClicked([&main] { startScan(main); });
-    main.control(ctl::kStopButton).onClicked([&main] { stopScan(main); });
+    main.control(ctl::kStopButton).onClicked([&main] { stopScan(main, Sizing::KeepWindowLive); });
     main.control(ctl::kResultList).onItemSelected([&main] { showSelection(main); });
 }
 

@@ -8,11 +8,15 @@
 
 namespace brenvik {
 
+// How a total waits for a long list to be sized: still, or letting the
+// window's events run meanwhile (not while the window is going).
+enum class Sizing { Still, KeepWindowLive };
+
 void startScan(tk::Window& main);
 void checkDriveTicks(tk::Window& main);
 void scanDirectory(tk::Window& main, std::string path);
-void stopScan(tk::Window& main);
-void showTotalSize(tk::Window& main);
+void stopScan(tk::Window& main, Sizing sizing = Sizing::Still);
+void showTotalSize(tk::Window& main, Sizing sizing = Sizing::Still);
 void showSelection(tk::Window& main);
 
 // The status line after a scan with every standard type unticked.

@@ -2,8 +2,11 @@
 // paths.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,5 +34,14 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Many deletions, each as deleteFile does it: the files of one folder in the
+// order given, several folders at once on worker threads when there are many.
+// `told(i, deleted)` runs on the calling thread for every path in the order
+// given, as soon as its outcome and every earlier one are known; until the
+// last is told, `meanwhile`, if given, runs there every few milliseconds. A
+// short list is deleted on the calling thread alone.
+void deleteFiles(const std::vector<std::string>& paths, const std::function<void(std::size_t i, bool deleted)>& told,
+                 const std::function<void()>& meanwhile = {});
 
 }  // namespace platform

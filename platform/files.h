@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,6 +117,15 @@ bool folderExists(const std::string& path);
 // Size of the file in bytes, without following a link (a link's own size);
 // 0 for directories, devices and anything that cannot be sized.
 std::int64_t fileSize(const std::string& path);
+
+// The sizes of `count` files, `pathAt(i)` naming the i-th, each as fileSize
+// gives it, added up with every path counted once however often it is
+// named. Every path is asked for before any file is sized. Each folder is
+// opened once for the run of its files, and a long list is sized on several
+// threads; meanwhile `whileSizing`, if given, runs on the calling thread
+// every few milliseconds.
+std::int64_t totalFileSize(std::size_t count, const std::function<std::string(std::size_t)>& pathAt,
+                           const std::function<void()>& whileSizing = {});
 
 // How many times a directory's entries have been read so far in this process.
 std::uint64_t directoryReadCount();

@@ -29,12 +29,6 @@ namespace {
 
 using namespace detail;
 
-// A link's size is that of the link itself; directories and devices have none.
-std::int64_t sizeOfEntry(const struct stat& st)
-{
-    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
-}
-
 // The directories of the current walk stay open, so that each visit opens one
 // component relative to its parent instead of resolving a path from the root
 // (which also lifts the PATH_MAX limit). The deepest kWindow levels keep their
@@ -390,17 +384,7 @@ bool folderExists(const std::string& path)
 std::int64_t fileSize(const std::string& path)
 {
     std::string_view dir, name;
-    const bool drive = isDriveForm(path);
-    if (const auto sep = path.find_last_of(drive ? "\\/" : "/"); sep != std::string::npos) {
-        dir = std::string_view(path).substr(0, sep + 1);
-        name = std::string_view(path).substr(sep + 1);
-    } else if (drive) {
-        dir = std::string_view(path).substr(0, 2);
-        name = std::string_view(path).substr(2);
-    } else {
-        name = path;
-    }
-    if (name.empty() || name == "." || name == "..") return 0;
+    if (!splitFilePath(path, dir, name)) return 0;
     std::string native;
     if (!directoryPath(dir, native)) return 0;
     FindCache& cache = findCache();

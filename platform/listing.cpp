@@ -133,6 +133,21 @@ bool directoryPath(std::string_view dir, std::string& out)
     return true;
 }
 
+bool splitFilePath(std::string_view path, std::string_view& dir, std::string_view& name)
+{
+    const bool drive = isDriveForm(path);
+    dir = {};
+    name = path;
+    if (const auto sep = path.find_last_of(drive ? "\\/" : "/"); sep != std::string_view::npos) {
+        dir = path.substr(0, sep + 1);
+        name = path.substr(sep + 1);
+    } else if (drive) {
+        dir = path.substr(0, 2);
+        name = path.substr(2);
+    }
+    return !name.empty() && name != "." && name != "..";
+}
+
 timespec coarseNow(clockid_t clock)
 {
     timespec t{};
@@ -167,6 +182,7 @@ bool readListing(int fd, const struct stat& st, const timespec& readStart, Listi
             // in drive form and parsed back, so it is never offered.
             if (std::memchr(name, '\\', length) != nullptr) continue;
             EntryKind kind = kFile;
+            bool large = false;
             if (d->d_type == DT_LNK) continue;
             if (d->d_type == DT_DIR || d->d_type == DT_UNKNOWN) {
                 struct stat entry {};
@@ -175,13 +191,14 @@ bool readListing(int fd, const struct stat& st, const timespec& readStart, Listi
                 if (S_ISDIR(entry.st_mode)) {
                     if (entry.st_dev != st.st_dev) continue;  // a mount point: another drive
                     kind = kDirectory;
+                    large = entry.st_size >= kLargeDirectoryBytes;
                 }
             }
             const auto offset = static_cast<std::uint32_t>(out.names.size());
             out.names.append(name, length);
             for (std::size_t i = 0; i < length; ++i)
                 out.lowered += static_cast<char>(fold(static_cast<unsigned char>(name[i])));
-            out.entries.push_back(Entry{offset, static_cast<std::uint32_t>(length), kind});
+            out.entries.push_back(Entry{offset, static_cast<std::uint32_t>(length), kind, large});
         }
     }
     const Listing& l = out;

@@ -81,12 +81,29 @@ constexpr int kStatFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 // A directory in drive or native form as a normalised absolute native path.
 bool directoryPath(std::string_view dir, std::string& out);
 
+// A file's path as its directory (drive form, native, or "" for the current
+// one) and its name; false when it names no file (no name, "." or "..").
+bool splitFilePath(std::string_view path, std::string_view& dir, std::string_view& name);
+
+// A link's size is that of the link itself; directories and devices have none.
+inline std::int64_t sizeOfEntry(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
 enum EntryKind : std::uint8_t { kFile, kDirectory };
+
+// A directory whose own size is at least this holds thousands of names on
+// the common file systems (20 bytes a name on tmpfs, a 4 KiB block per
+// hundred or so on ext4): reading it takes long enough to be worth knowing
+// before it is read.
+constexpr off_t kLargeDirectoryBytes = 64 * 1024;
 
 struct Entry {
     std::uint32_t offset;  // into names and lowered
     std::uint32_t length;
     EntryKind kind;
+    bool large = false;  // a directory of kLargeDirectoryBytes or more
 };
 
 // One read of a directory: only what a search may yield (no links, no

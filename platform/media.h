@@ -48,4 +48,9 @@ public:
 // Null restores the system's engine.
 void setMediaEngine(std::unique_ptr<MediaEngine> engine);
 
+// How many times the engine has brought a stream to its first picture in this
+// process: once for every open, unless a sink that cannot draw on this
+// display hands the picture to the next kind. Loads the engine.
+std::uint64_t mediaPrerollCount();
+
 }  // namespace platform

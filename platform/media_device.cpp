@@ -4,6 +4,7 @@
 #include "platform/media_pipeline.h"
 #include "platform/media_sinks.h"
 #include "platform/program_stream.h"
+#include "platform/video_output.h"
 #include "platform/x_window.h"
 
 #include <gst/video/video.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +24,10 @@ using std::chrono::milliseconds;
 
 // Stopping takes milliseconds; only a deadlocked pipeline takes this long.
 constexpr milliseconds kStopLimit{5000};
+
+std::atomic<std::uint64_t> prerollsBegun{0};
+
+std::uint64_t Device::prerolls() { return prerollsBegun.load(); }
 
 GstBusSyncReply Device::filter(GstBus*, GstMessage* message, gpointer)
 {
@@ -47,38 +53,40 @@ int Device::open(const std::string& path, const Output& output, std::unique_ptr<
     if (!gstReady()) return MCIERR_INTERNAL;
     const std::vector<VideoOutput> outputs = videoOutputs(output);
     if (output.display.kind == DisplayKind::X11 && outputs.size() > 1) surviveGoneWindows();
-    // A sink that draws costs a GL context, and the software renderer behind
-    // it, before a single frame: a stream without a picture, opened first
-    // with nothing that draws, never builds one.
-    std::unique_ptr<Device> device(new Device());
-    // A file that fails here fails whatever would draw it.
-    if (const int code = device->start(path, output, VideoOutput::Nowhere)) return code;
-    // Cover art is no picture to draw either.
-    if (device->videoStreams_ > 0 && device->hasVideo() && outputs.front() != VideoOutput::Nowhere) {
-        for (const VideoOutput kind : outputs) {
-            device.reset(new Device());
-            const int code = device->start(path, output, kind);
-            // Only a sink that cannot draw on this display gives the next one
-            // a turn; the last draws nowhere, and the sound plays all the same.
-            if (code != 0 && (!device->videoSinkFailed_ || kind == VideoOutput::Nowhere)) return code;
-            if (code == 0) break;
+    // One preroll, into the first sink that draws here, built only if the
+    // stream has a picture (video_output.h).
+    for (auto first = outputs.begin();;) {
+        std::unique_ptr<Device> device(new Device());
+        const int code = device->start(path, output, std::vector<VideoOutput>(first, outputs.end()));
+        if (code == 0) {
+            out = std::move(device);
+            return 0;
         }
+        // Only a sink that cannot draw on this display gives the next one a
+        // turn, and another preroll; the last draws nowhere, and the sound
+        // plays all the same.
+        const VideoOutput failed = device->shownBy_;
+        first = std::find(first, outputs.end(), failed);
+        if (!device->videoSinkFailed_ || failed == VideoOutput::Nowhere || first == outputs.end()) return code;
+        ++first;
     }
-    out = std::move(device);
-    return 0;
 }
 
-int Device::start(const std::string& path, const Output& output, VideoOutput kind)
+int Device::start(const std::string& path, const Output& output, const std::vector<VideoOutput>& kinds)
 {
-    if (const int code = buildPipeline(path, output, kind)) return code;
-    if (const int code = preroll()) return code;
+    const int built = buildPipeline(path, output, kinds);
+    shownBy_ = shownBy(videoSink_.get());
+    if (built) return built;
+    const int prerolled = preroll();
+    shownBy_ = shownBy(videoSink_.get());
+    if (prerolled) return prerolled;
     if (videoStreams_ > 0) readPicture();
     readLength(path);
     pump();
     return state_ == State::Broken ? MCIERR_INVALID_FILE : 0;
 }
 
-int Device::buildPipeline(const std::string& path, const Output& output, VideoOutput kind)
+int Device::buildPipeline(const std::string& path, const Output& output, const std::vector<VideoOutput>& kinds)
 {
     pipeline_ = gst::sink(gst_element_factory_make("playbin", nullptr));
     if (!pipeline_) return MCIERR_INTERNAL;
@@ -91,9 +99,8 @@ int Device::buildPipeline(const std::string& path, const Output& output, VideoOu
     const gst::Error error(rawError);
     if (!uri) return MCIERR_FILE_NOT_FOUND;
     const gst::Element audio = makeAudioSink();
-    videoSink_ = makeVideoSink(kind, output);
+    videoSink_ = makeVideoOutput(playbin, kinds, output);
     output_ = output;
-    shownBy_ = kind;
     if (!audio || !videoSink_) {
         videoSinkFailed_ = !videoSink_;
         return MCIERR_INTERNAL;
@@ -104,7 +111,9 @@ int Device::buildPipeline(const std::string& path, const Output& output, VideoOu
                  "force-aspect-ratio", FALSE, nullptr);
     watchForMidi(playbin);
     g_signal_connect(playbin, "deep-element-added", G_CALLBACK(&Device::noteDecoder), this);
-    if (drawsIntoWindow() && GST_IS_VIDEO_OVERLAY(playbin))
+    const bool mayDrawIntoWindow =
+        !kinds.empty() && (kinds.front() == VideoOutput::Gl || kinds.front() == VideoOutput::X);
+    if (mayDrawIntoWindow && GST_IS_VIDEO_OVERLAY(playbin))
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(playbin), static_cast<guintptr>(output.window));
     return 0;
 }
@@ -112,6 +121,7 @@ int Device::buildPipeline(const std::string& path, const Output& output, VideoOu
 // Brings the stream to its first picture and counts what it holds.
 int Device::preroll()
 {
+    ++prerollsBegun;
     if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         pump();
         return MCIERR_INVALID_FILE;
@@ -409,8 +419,10 @@ int Device::putRectangle(long long x, long long y, long long w, long long h)
                                 {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)});
         return 0;
     }
-    if (wedged_ || !drawsIntoWindow() || !GST_IS_VIDEO_OVERLAY(pipeline_.get())) return 0;
-    GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(pipeline_.get());
+    if (wedged_ || !drawsIntoWindow()) return 0;
+    const gst::Element sink = overlayOf(videoSink_.get());
+    if (!sink || !GST_IS_VIDEO_OVERLAY(sink.get())) return 0;
+    GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(sink.get());
     gst_video_overlay_set_render_rectangle(overlay, static_cast<gint>(x), static_cast<gint>(y), static_cast<gint>(w),
                                            static_cast<gint>(h));
     gst_video_overlay_expose(overlay);
@@ -422,7 +434,7 @@ int Device::putRectangle(long long x, long long y, long long w, long long h)
     if (state_ != State::Playing)
         for (guint ms : {150u, 600u})
             g_timeout_add_full(G_PRIORITY_DEFAULT, ms, &Device::placeAgain,
-                               new Placing{gst::Element(GST_ELEMENT(gst_object_ref(pipeline_.get()))),
+                               new Placing{gst::share(sink.get()),
                                            {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
                                             static_cast<int>(h)}},
                                [](gpointer p) { delete static_cast<Placing*>(p); });
@@ -432,7 +444,7 @@ int Device::putRectangle(long long x, long long y, long long w, long long h)
 gboolean Device::placeAgain(gpointer data)
 {
     const auto* placing = static_cast<const Placing*>(data);
-    GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(placing->pipeline.get());
+    GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(placing->overlay.get());
     const auto& r = placing->rect;
     // The same place again would be taken as no change.
     gst_video_overlay_set_render_rectangle(overlay, r.x, r.y, r.w, r.h > 1 ? r.h - 1 : r.h + 1);

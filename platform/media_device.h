@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::media {
 
@@ -17,6 +18,8 @@ class Device final : public Stream {
 public:
     // Opens `path`, drawing into `output` when it has a picture.
     static int open(const std::string& path, const Output& output, std::unique_ptr<Device>& out);
+    // Prerolls begun in this process, by every device.
+    static std::uint64_t prerolls();
     ~Device() override;
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -42,9 +45,10 @@ private:
     enum class State { Ready, Playing, Ended, Broken };
 
     Device() = default;
-    // Builds the pipeline with the video shown by `kind` and prerolls it.
-    int start(const std::string& path, const Output& output, VideoOutput kind);
-    int buildPipeline(const std::string& path, const Output& output, VideoOutput kind);
+    // Builds the pipeline with the video shown by the first of `kinds` that
+    // can be made, should the stream have a picture, and prerolls it.
+    int start(const std::string& path, const Output& output, const std::vector<VideoOutput>& kinds);
+    int buildPipeline(const std::string& path, const Output& output, const std::vector<VideoOutput>& kinds);
     int preroll();
     void readPicture();
     void readLength(const std::string& path);
@@ -64,7 +68,7 @@ private:
     static void noteDecoder(GstBin*, GstBin*, GstElement* element, gpointer device);
     // A place for the picture, given again later.
     struct Placing {
-        gst::Element pipeline;
+        gst::Element overlay;  // the sink that draws
         struct { int x, y, w, h; } rect;
     };
     static gboolean placeAgain(gpointer placing);

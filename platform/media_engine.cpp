@@ -60,6 +60,16 @@ int openStream(const std::string& path, const Output& output, std::unique_ptr<St
 
 }  // namespace platform::media
 
+namespace platform {
+
+std::uint64_t mediaPrerollCount()
+{
+    static const auto count = reinterpret_cast<media::CountEntry>(media::engineEntry(media::kPrerollCountName));
+    return count ? count() : 0;
+}
+
+}  // namespace platform
+
 namespace platform::radio {
 
 std::unique_ptr<Session> openSession()

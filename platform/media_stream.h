@@ -45,8 +45,11 @@ struct Output {
 // when the engine cannot be loaded.
 int openStream(const std::string& path, const Output& output, std::unique_ptr<Stream>& out);
 
-// The module's one entry point, looked up by this name.
+// The module's entry point, looked up by this name.
 using OpenEntry = int (*)(const char* path, const Output* output, Stream** out);
 inline constexpr const char* kOpenEntryName = "zelko_media_open";
+// And its count of prerolls (media.h).
+using CountEntry = std::uint64_t (*)();
+inline constexpr const char* kPrerollCountName = "zelko_media_prerolls";
 
 }  // namespace platform::media

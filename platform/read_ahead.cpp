@@ -1,10 +1,12 @@
 #include "platform/read_ahead.h"
 #include "platform/paths.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -32,8 +34,11 @@ constexpr std::size_t kAheadBytes = 16u << 20;
 // workers wait and the walk reads for itself, so a tree of odd shape cannot
 // exhaust the process's descriptors.
 constexpr int kMaxOpenDirectories = 256;
-// Directories a worker takes at one turn of the lock.
+// Directories a worker takes at one turn of the lock; a large one goes alone,
+// so that the small ones the walk needs next are not held up behind it.
 constexpr std::size_t kBatch = 8;
+// How often a walk waiting for a large directory is called back.
+constexpr std::chrono::milliseconds kWaitSlice{5};
 
 // A directory held open while its subdirectories wait to be read from it.
 struct OpenDirectory {
@@ -52,6 +57,7 @@ struct Node {
     std::vector<std::uint32_t> order;  // position in the walk: child indices from the root
     std::shared_ptr<OpenDirectory> parent;
     State state = State::Queued;
+    bool large = false;                     // thousands of names, as its size says
     std::unique_ptr<DirectoryVisit> visit;  // null when the directory could not be read
     std::size_t bytes = 0;
 };
@@ -103,6 +109,7 @@ struct DirectoryReadAhead::Impl {
     std::size_t readyBytes = 0;
     int idleWorkers = 0;
     bool walkWaiting = false;
+    Node* wanted = nullptr;  // a large directory the walk waits for, taken first whatever the room
     bool stopping = false;
     std::vector<std::thread> threads;
     Scratch walkScratch;  // for the directories the walk reads itself
@@ -113,7 +120,9 @@ struct DirectoryReadAhead::Impl {
     }
     ReadResult read(Node& node, Scratch& scratch);
     void publish(Node& node, ReadResult result);
+    void takeBatch(std::vector<Node*>& batch);
     void runWorker();
+    bool waitFor(Node& node, std::unique_lock<std::mutex>& held, const std::function<bool()>& whileWaiting);
 };
 
 // Opens, reads and matches one directory; no lock held.
@@ -135,12 +144,12 @@ ReadResult DirectoryReadAhead::Impl::read(Node& node, Scratch& scratch)
     const Listing& l = scratch.listing;
     r.visit = std::make_unique<DirectoryVisit>();
     r.visit->matches.resize(patterns.size());
-    std::vector<std::string_view> descend;
+    std::vector<const Entry*> descend;
     for (const Entry& e : l.entries) {
         const std::string_view name = l.name(e);
         if (e.kind == kDirectory) {
             r.visit->directories.emplace_back(name);
-            if (name[0] != '.') descend.push_back(name);
+            if (name[0] != '.') descend.push_back(&e);
             r.bytes += name.size() + sizeof(std::string);
             continue;
         }
@@ -155,7 +164,8 @@ ReadResult DirectoryReadAhead::Impl::read(Node& node, Scratch& scratch)
     auto self = std::make_shared<OpenDirectory>(std::move(fd), openDirectories);
     for (std::size_t i = 0; i < descend.size(); ++i) {
         auto child = std::make_unique<Node>();
-        child->name = descend[i];
+        child->name = l.name(*descend[i]);
+        child->large = descend[i]->large;
         child->dir.reserve(node.dir.size() + child->name.size() + 1);
         child->dir.append(node.dir).append(child->name) += '\\';
         child->order.reserve(node.order.size() + 1);
@@ -183,6 +193,24 @@ void DirectoryReadAhead::Impl::publish(Node& node, ReadResult result)
     if (!result.children.empty() && idleWorkers > 0) work.notify_all();
 }
 
+// A few directories per turn of the lock: fewer hand-offs between threads,
+// each of which costs more than reading a small directory. Lock held.
+void DirectoryReadAhead::Impl::takeBatch(std::vector<Node*>& batch)
+{
+    batch.clear();
+    if (wanted) {
+        queue.erase(wanted);
+        batch.push_back(std::exchange(wanted, nullptr));
+    }
+    while (batch.empty() || (batch.size() < kBatch && !batch.back()->large && !queue.empty())) {
+        Node* node = *queue.begin();
+        if (node->large && !batch.empty()) break;
+        queue.erase(queue.begin());
+        batch.push_back(node);
+    }
+    for (Node* node : batch) node->state = Node::State::Reading;
+}
+
 void DirectoryReadAhead::Impl::runWorker()
 {
     Scratch scratch;
@@ -190,21 +218,13 @@ void DirectoryReadAhead::Impl::runWorker()
     std::vector<ReadResult> results;
     std::unique_lock<std::mutex> held(lock);
     while (!stopping) {
-        if (queue.empty() || !roomAhead()) {
+        if (!wanted && (queue.empty() || !roomAhead())) {
             ++idleWorkers;
             work.wait(held);
             --idleWorkers;
             continue;
         }
-        // A few directories per turn of the lock: fewer hand-offs between
-        // threads, each of which costs more than reading a small directory.
-        batch.clear();
-        while (batch.size() < kBatch && !queue.empty()) {
-            Node* node = *queue.begin();
-            queue.erase(queue.begin());
-            node->state = Node::State::Reading;
-            batch.push_back(node);
-        }
+        takeBatch(batch);
         held.unlock();
         results.clear();
         for (Node* node : batch) results.push_back(read(*node, scratch));
@@ -228,6 +248,8 @@ DirectoryReadAhead::DirectoryReadAhead(std::string_view root, std::vector<std::s
     auto top = std::make_unique<Node>();
     top->dir.assign(root);
     if (top->dir.back() != '\\') top->dir += '\\';
+    struct stat st {};
+    top->large = ::stat(d.rootNative.c_str(), &st) == 0 && st.st_size >= kLargeDirectoryBytes;
     d.queue.insert(top.get());
     d.nodes.emplace(top->dir, std::move(top));
     if (workers <= 0) workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
@@ -249,16 +271,48 @@ DirectoryReadAhead::~DirectoryReadAhead()
     }
     d.work.notify_all();
     for (std::thread& t : d.threads) t.join();
+    // What the workers allocated and the walk freed stays with the workers'
+    // heaps, resident, unless handed back: megabytes after a large drive.
+    if (!d.threads.empty()) ::malloc_trim(0);
 }
 
-std::unique_ptr<DirectoryVisit> DirectoryReadAhead::take(const std::string& dir)
+// Until `node` is read; false when `whileWaiting` ended the wait first. Lock held.
+bool DirectoryReadAhead::Impl::waitFor(Node& node, std::unique_lock<std::mutex>& held,
+                                       const std::function<bool()>& whileWaiting)
+{
+    const bool callBack = node.large && whileWaiting;
+    while (node.state != Node::State::Ready) {
+        walkWaiting = true;
+        if (!callBack) {
+            readyOne.wait(held);
+            continue;
+        }
+        if (readyOne.wait_for(held, kWaitSlice, [&node] { return node.state == Node::State::Ready; })) break;
+        held.unlock();
+        const bool goOn = whileWaiting();
+        held.lock();
+        if (!goOn) {
+            walkWaiting = false;
+            return false;
+        }
+    }
+    walkWaiting = false;
+    return true;
+}
+
+std::unique_ptr<DirectoryVisit> DirectoryReadAhead::take(const std::string& dir,
+                                                         const std::function<bool()>& whileWaiting)
 {
     Impl& d = *impl_;
     std::unique_lock<std::mutex> held(d.lock);
     auto found = d.nodes.find(dir);
     if (found == d.nodes.end()) return nullptr;
     Node& node = *found->second;
-    if (node.state == Node::State::Queued) {
+    if (node.state == Node::State::Queued && node.large && !d.threads.empty()) {
+        // Read here, it would hold the walking thread for its whole read.
+        d.wanted = &node;
+        d.work.notify_all();
+    } else if (node.state == Node::State::Queued) {
         // Not reached yet: reading it here beats waiting for a worker.
         d.queue.erase(&node);
         node.state = Node::State::Reading;
@@ -267,11 +321,10 @@ std::unique_ptr<DirectoryVisit> DirectoryReadAhead::take(const std::string& dir)
         held.lock();
         d.publish(node, std::move(result));
     }
-    while (node.state != Node::State::Ready) {
-        d.walkWaiting = true;
-        d.readyOne.wait(held);
+    if (!d.waitFor(node, held, whileWaiting)) {
+        if (d.wanted == &node) d.wanted = nullptr;
+        return nullptr;
     }
-    d.walkWaiting = false;
     std::unique_ptr<DirectoryVisit> visit = std::move(node.visit);
     --d.readyVisits;
     d.readyBytes -= node.bytes;

@@ -8,9 +8,13 @@
 // directory search yields them (files.h), directories whose name starts with
 // a dot not entered. The workers stay a bounded number of directories ahead
 // of the walk; a visit they have not reached yet is read by the walking
-// thread itself. Destroying the read-ahead stops and joins its workers.
+// thread itself, unless the directory is a large one (thousands of names):
+// that one a worker reads while the walk waits, calling back every few
+// milliseconds so that the walking thread can see to other things.
+// Destroying the read-ahead stops and joins its workers.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +44,10 @@ public:
     // then `parent\name`, each with a trailing `\`. Empty when the directory
     // is outside the predicted walk, was taken already, or could not be
     // read: the walk then searches it as it would without a read-ahead.
-    std::unique_ptr<DirectoryVisit> take(const std::string& dir);
+    // While it waits for a large directory, `whileWaiting` runs every few
+    // milliseconds on the calling thread; its false ends the wait, and the
+    // visit comes back empty.
+    std::unique_ptr<DirectoryVisit> take(const std::string& dir, const std::function<bool()>& whileWaiting = {});
 
     // Whether patterns of this form can be read ahead at all.
     static bool canMatch(const std::vector<std::string>& patterns);

@@ -512,7 +512,7 @@ int Control::count() const
 
 std::string Control::itemText(int index) const
 {
-    if (auto* v = itemsOf(*d_)) return v->items().text(index);
+    if (auto* v = itemsOf(*d_)) return std::string(v->items().text(index));
     if (auto* l = listOf(*d_)) {
         auto* item = l->item(index);
         return item ? ss(item->text()) : std::string();

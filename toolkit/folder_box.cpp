@@ -1,6 +1,7 @@
 // The directory box: the folders from the root down to the current one, each
 // a step further in, then the current folder's subfolders one step further;
 // a double click on any of them goes there, up as well as down.
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QStyle>
@@ -16,12 +17,26 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kIconRole = Qt::UserRole + 2;
 constexpr int kIndent = 10;  // pixels per step in
 
-// Each row drawn as far in as its folder lies.
+// Each row drawn as far in as its folder lies, with its folder's icon. The
+// icons are fetched when first drawn: the style reads them from files of a
+// format it must guess, which loads every image format plugin, and a hidden
+// window's box (the playlist's at start-up) need not pay for that.
 class IndentedRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant icon = index.data(kIconRole);
+        if (!icon.isValid()) return;
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        option->icon = style->standardIcon(static_cast<QStyle::StandardPixmap>(icon.toInt()), nullptr, option->widget);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = option->icon.actualSize(option->decorationSize);
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem indented(option);
@@ -36,7 +51,8 @@ public:
 
 void addRow(QListWidget* list, const std::string& path, const std::string& name, int depth, QStyle::StandardPixmap icon)
 {
-    auto* item = new QListWidgetItem(list->style()->standardIcon(icon), qs(name), list);
+    auto* item = new QListWidgetItem(qs(name), list);
+    item->setData(kIconRole, static_cast<int>(icon));
     item->setData(kPathRole, qs(path));
     item->setData(kDepthRole, depth);
     item->setToolTip(qs(path));

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tk::detail {
 
@@ -11,7 +12,7 @@ namespace {
 const std::string kNoText;
 
 // Names need not be UTF-8: show a readable decoding, keep the bytes.
-QString shown(const std::string& bytes)
+QString shown(std::string_view bytes)
 {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -53,11 +54,72 @@ void SideTexts::clear()
     used_ = false;
 }
 
+PackedTexts::Span PackedTexts::store(std::string_view text)
+{
+    if (text.size() > UINT32_MAX - bytes_.size()) {
+        packIfSparse();
+        if (text.size() > UINT32_MAX - bytes_.size()) throw std::length_error("list texts over 4 GiB");
+    }
+    const Span span{static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(text.size())};
+    bytes_.append(text);
+    liveBytes_ += text.size();
+    return span;
+}
+
+void PackedTexts::push_back(std::string_view text)
+{
+    spans_.push_back(store(text));
+}
+
+void PackedTexts::insert(std::size_t at, std::string_view text)
+{
+    const Span span = store(text);
+    spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(at), span);
+}
+
+void PackedTexts::insert(std::size_t at, const std::vector<std::string>& texts)
+{
+    std::vector<Span> spans;
+    spans.reserve(texts.size());
+    for (const std::string& text : texts) spans.push_back(store(text));
+    spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(at), spans.begin(), spans.end());
+}
+
+void PackedTexts::truncate(std::size_t n)
+{
+    if (n >= spans_.size()) return;
+    spans_.resize(n);
+    liveBytes_ = 0;
+    for (const Span& span : spans_) liveBytes_ += span.length;
+    packIfSparse();
+}
+
+void PackedTexts::clear()
+{
+    std::string().swap(bytes_);
+    std::vector<Span>().swap(spans_);
+    liveBytes_ = 0;
+}
+
+void PackedTexts::packIfSparse()
+{
+    if (bytes_.size() - liveBytes_ <= std::max<std::size_t>(liveBytes_, 64 * 1024)) return;
+    std::string packed;
+    packed.reserve(liveBytes_);
+    for (Span& span : spans_) {
+        const auto offset = static_cast<std::uint32_t>(packed.size());
+        packed.append(bytes_, span.offset, span.length);
+        span.offset = offset;
+    }
+    bytes_.swap(packed);
+    spans_.shrink_to_fit();
+}
+
 ItemList::ItemList(bool checkable, QObject* parent) : QAbstractListModel(parent), checkable_(checkable) {}
 
-const std::string& ItemList::text(int row) const
+std::string_view ItemList::text(int row) const
 {
-    return valid(row) ? texts_[static_cast<size_t>(row)] : kNoText;
+    return valid(row) ? texts_.at(static_cast<size_t>(row)) : std::string_view();
 }
 
 bool ItemList::checked(int row) const
@@ -90,6 +152,9 @@ void ItemList::setToolTip(int row, const std::string& tip)
 
 // Rows added at the end reach the view together, once the program lets the
 // event loop run: a scan or a deletion adds thousands between two rounds.
+// Told of new rows, the view lays out every row again, so a long list is told
+// less often: the rounds that do so stay short, and laying out stays a small
+// part of the time spent adding rows.
 void ItemList::append(const std::string& text)
 {
     texts_.push_back(text);
@@ -98,7 +163,8 @@ void ItemList::append(const std::string& text)
     tips_.resize(count());
     if (announcing_) return;
     announcing_ = true;
-    QTimer::singleShot(0, this, [this] { announce(); });
+    constexpr int kRowsPerMs = 2000, kLongestDelayMs = 500;
+    QTimer::singleShot(std::min(shown_ / kRowsPerMs, kLongestDelayMs), this, [this] { announce(); });
 }
 
 void ItemList::announce()
@@ -115,7 +181,7 @@ void ItemList::insert(int row, const std::string& text)
     announce();
     row = std::clamp(row, 0, count());
     beginInsertRows({}, row, row);
-    texts_.insert(texts_.begin() + row, text);
+    texts_.insert(static_cast<size_t>(row), text);
     ticks_.insert(ticks_.begin() + row, false);
     values_.insert(row, 1);
     tips_.insert(row, 1);
@@ -130,7 +196,7 @@ void ItemList::insertMany(int row, const std::vector<std::string>& texts, const 
     row = std::clamp(row, 0, count());
     const int n = static_cast<int>(texts.size());
     beginInsertRows({}, row, row + n - 1);
-    texts_.insert(texts_.begin() + row, texts.begin(), texts.end());
+    texts_.insert(static_cast<size_t>(row), texts);
     ticks_.insert(ticks_.begin() + row, texts.size(), false);
     values_.insert(row, n);
     tips_.insert(row, n);
@@ -177,13 +243,13 @@ void ItemList::compact(const std::vector<int>& sortedRows)
             ++gone;
             continue;
         }
-        texts_[out] = std::move(texts_[in]);
+        texts_.move(out, in);
         ticks_[out] = ticks_[in];
         values_.moveRow(static_cast<int>(out), static_cast<int>(in));
         tips_.moveRow(static_cast<int>(out), static_cast<int>(in));
         ++out;
     }
-    texts_.resize(out);
+    texts_.truncate(out);
     ticks_.resize(out);
     values_.resize(count());
     tips_.resize(count());
@@ -192,7 +258,7 @@ void ItemList::compact(const std::vector<int>& sortedRows)
 void ItemList::clear()
 {
     beginResetModel();
-    std::vector<std::string>().swap(texts_);
+    texts_.clear();
     std::vector<bool>().swap(ticks_);
     values_.clear();
     tips_.clear();
@@ -212,7 +278,7 @@ QVariant ItemList::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return shown(texts_[row]);
+        return shown(texts_.at(row));
     case Qt::CheckStateRole:
         if (checkable_) return ticks_[row] ? Qt::Checked : Qt::Unchecked;
         return {};

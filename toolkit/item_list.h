@@ -6,9 +6,10 @@
 #include <QAbstractListModel>
 #include <QListView>
 
+#include <cstdint>
 #include <functional>
-
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tk::detail {
@@ -29,13 +30,46 @@ private:
     bool used_ = false;
 };
 
+// Many short texts in one block of bytes: a text costs its bytes and eight
+// more, where a string of its own costs some eighty (a results list holds a
+// million). The bytes of removed texts stay behind until they outweigh the
+// living ones; then the block is packed again.
+class PackedTexts {
+public:
+    std::size_t size() const { return spans_.size(); }
+    std::string_view at(std::size_t i) const
+    {
+        return std::string_view(bytes_).substr(spans_[i].offset, spans_[i].length);
+    }
+    void push_back(std::string_view text);
+    void insert(std::size_t at, std::string_view text);
+    void insert(std::size_t at, const std::vector<std::string>& texts);
+    void move(std::size_t to, std::size_t from) { spans_[to] = spans_[from]; }
+    // Keeps the first `n`; only ever shrinks.
+    void truncate(std::size_t n);
+    void clear();
+
+private:
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    Span store(std::string_view text);
+    void packIfSparse();
+
+    std::string bytes_;
+    std::vector<Span> spans_;
+    std::size_t liveBytes_ = 0;
+};
+
 class ItemList : public QAbstractListModel {
 public:
     ItemList(bool checkable, QObject* parent);
 
     int count() const { return static_cast<int>(texts_.size()); }
-    // The exact bytes the program gave; "" past the end.
-    const std::string& text(int row) const;
+    // The exact bytes the program gave; "" past the end. Valid until the
+    // list next changes.
+    std::string_view text(int row) const;
     bool checked(int row) const;
     void setChecked(int row, bool v);
 
@@ -73,7 +107,7 @@ private:
     void compact(const std::vector<int>& sortedRows);
 
     bool checkable_;
-    std::vector<std::string> texts_;
+    PackedTexts texts_;
     std::vector<bool> ticks_;
     SideTexts values_, tips_;
     int shown_ = 0;  // rows the view knows of: all but the latest additions

@@ -233,6 +233,10 @@ void raise(Window& window);
 // (8 ms by default) of the last one that did so returns at once; tests set 0
 // to have every call handle what is pending.
 void processPendingEvents();
+// The same, holding input back until the handler that calls it is done: the
+// windows repaint and answer the window system, and no other handler runs
+// nested inside this one.
+void processPendingEventsButInput();
 void setPendingEventsPeriod(int ms);
 
 // The program's frame: set up, then run the message loop until the start-up

@@ -406,7 +406,9 @@ void raise(Window& window)
     if (auto& w = window.impl().widget) w->raise();
 }
 
-void processPendingEvents()
+namespace {
+
+void processPendingEventsOf(QEventLoop::ProcessEventsFlags kinds)
 {
     // Long loops call this once per step, tens of thousands of times a second.
     // Input and paint more often than a screen refreshes would only repaint
@@ -415,8 +417,14 @@ void processPendingEvents()
     static QElapsedTimer since;
     if (since.isValid() && since.elapsed() < pendingEventsPeriodMs) return;
     since.start();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(kinds);
 }
+
+}  // namespace
+
+void processPendingEvents() { processPendingEventsOf(QEventLoop::AllEvents); }
+
+void processPendingEventsButInput() { processPendingEventsOf(QEventLoop::ExcludeUserInputEvents); }
 
 // ---- application ----
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "cleaner/forms.h"
@@ -291,6 +293,53 @@ TEST_F(CleanerTest, StopKeepsWhatWasFoundAndTheNextScanRunsInFull)
 
     scan();
     EXPECT_EQ(entries(*main).size(), 6u);
+}
+
+// A folder of thousands of junk files: the window's events run while it is
+// read and while its entries go in, not only as the scan enters it, and a
+// stop pressed in the middle of it ends the entries right there.
+TEST_F(CleanerTest, AFolderOfThousandsOfFilesKeepsTheWindowLiveAndStopsWhereThePressLands)
+{
+    constexpr int kFiles = 10000;
+    tree.file("after/x.tmp", 1);
+    for (int i = 0; i < kFiles; ++i) tree.file("big/j" + std::to_string(10000 + i) + ".tmp", 1);
+    tickDrive(0);
+    std::vector<std::string> expected = {"C:\\after\\x.tmp"};
+    for (int i = 0; i < kFiles; ++i) expected.push_back("C:\\big\\j" + std::to_string(10000 + i) + ".tmp");
+
+    for (const bool readAhead : {true, false}) {
+        state().readAhead = readAhead;
+        // Every round of events, and a stop pressed at the first that finds
+        // part of the folder listed, when asked for.
+        int rounds = 0, listedAtStop = 0;
+        bool pressStop = false;
+        QTimer everyRound;
+        QObject::connect(&everyRound, &QTimer::timeout, [&] {
+            ++rounds;
+            const int listed = main->control("选择列表框2").count();
+            if (!pressStop || listed < 2 || listedAtStop > 0) return;
+            listedAtStop = listed;
+            main->control("按钮2").click();
+        });
+        everyRound.start(0);
+
+        scan();
+        EXPECT_EQ(entries(*main), expected) << "read ahead " << readAhead;
+        EXPECT_GT(rounds, 3) << "rounds inside the folder beside one at each of the three visits";
+        EXPECT_EQ(main->control("标签2").caption(), totalLine(kFiles + 1));
+
+        pressStop = true;
+        scan();
+        const auto found = entries(*main);
+        ASSERT_GT(listedAtStop, 1) << "read ahead " << readAhead;
+        EXPECT_LT(listedAtStop, kFiles + 1) << "the press landed inside the folder";
+        EXPECT_EQ(found, std::vector<std::string>(expected.begin(), expected.begin() + listedAtStop))
+            << "nothing added after the press, read ahead " << readAhead;
+        EXPECT_EQ(main->control("标签2").caption(), totalLine(listedAtStop));
+        EXPECT_TRUE(main->control("标签2").visible());
+        EXPECT_EQ(state().stopRequested, 0);
+    }
+    state().readAhead = true;
 }
 
 TEST_F(CleanerTest, SelectingAnEntryShowsItsPath)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "cleaner/state.h"
 #include "tests/cleaner/cleaner_window.h"
@@ -63,6 +64,46 @@ TEST_F(DeletionTest, RunsLongerThanTenPassesCouldClearGoInOneClick)
     EXPECT_EQ(log().count(), kFiles);
     EXPECT_EQ(log().itemText(kFiles - 1), kStamp + "删除C:\\many\\" + std::to_string(10000 + kFiles - 1) + ".tmp...成功!");
     EXPECT_TRUE(fs::is_empty(native("many")));
+}
+
+// Enough entries that several folders are deleted at once: the log still
+// has one line per entry in the list's order, read-only files are refused,
+// and of a file listed twice only its first entry is logged.
+TEST_F(DeletionTest, ManyFoldersAtOnceStillLogInTheListsOrder)
+{
+    std::set<std::string> readOnly;
+    for (int d = 0; d < 12; ++d)
+        for (int f = 0; f < 100; ++f) {
+            const std::string folder = "f" + std::to_string(10 + d),
+                              name = (f == 50 ? "~" : "") + std::to_string(100 + f) + ".tmp";
+            tree.file(folder + "/" + name);
+            if (f % 37 != 5) continue;
+            ASSERT_EQ(chmod(native(folder + "/" + name).c_str(), 0444), 0);
+            readOnly.insert("C:\\" + folder + "\\" + name);
+        }
+    scan();
+    ASSERT_EQ(results().count(), 1200 + 12) << "each ~ file is listed twice";
+    const std::vector<std::string> listed = entries();
+    click("按钮4");  // all ticked
+    click("按钮3");
+
+    std::vector<std::string> expected, left;
+    std::set<std::string> deleted;
+    for (const std::string& entry : listed) {
+        if (deleted.count(entry)) continue;  // its second entry: gone with the file, no line
+        const bool refused = readOnly.count(entry) != 0;
+        expected.push_back(kStamp + "删除" + entry + (refused ? "...失败!" : "...成功!"));
+        if (refused)
+            left.push_back(entry);
+        else
+            deleted.insert(entry);
+    }
+    EXPECT_EQ(logLines(), expected);
+    EXPECT_EQ(entries(), left);
+    EXPECT_EQ(left.size(), 12u * 3) << "three read-only files a folder";
+    for (int d = 0; d < 12; ++d)
+        EXPECT_EQ(std::distance(fs::directory_iterator(native("f" + std::to_string(10 + d))), fs::directory_iterator()),
+                  3);
 }
 
 TEST_F(DeletionTest, AReadOnlyFileFailsWithOneLineAndStaysTicked)

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -162,6 +164,59 @@ TEST_F(DeleteTest, ARunOfDeletionsRefusesWhatASingleOneRefuses)
     ASSERT_EQ(symlink(outside.c_str(), (root + "/sub").c_str()), 0);
     EXPECT_FALSE(run.deleteFile("C:\\sub\\keep.tmp"));
     EXPECT_TRUE(exists(outside + "/keep.tmp"));
+}
+
+// A long list goes folder by folder on several threads; every outcome is
+// what one deletion at a time gives, told once, in order, on the caller's
+// thread: refusals where they were, a file listed twice deleted by its first.
+TEST_F(DeleteTest, ManyDeletionsAtOnceTellEachOutcomeInOrder)
+{
+    std::vector<std::string> paths;
+    std::vector<bool> expected;
+    const auto list = [&](const std::string& path, bool deleted) {
+        paths.push_back(path);
+        expected.push_back(deleted);
+    };
+    fs::create_directories(root + "/dir.tmp");
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/away").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/keep.tmp").c_str(), (root + "/link.tmp").c_str()), 0);
+    for (int d = 0; d < 30; ++d) {
+        const std::string folder = "f" + std::to_string(d);
+        fs::create_directories(root + "/" + folder);
+        for (int f = 0; f < 40; ++f) {
+            const std::string name = folder + "/" + std::to_string(f) + ".tmp";
+            make(root + "/" + name);
+            const bool readOnly = f % 13 == 7;
+            if (readOnly) {
+                ASSERT_EQ(chmod((root + "/" + name).c_str(), 0444), 0);
+            }
+            list("C:\\" + folder + "\\" + std::to_string(f) + ".tmp", !readOnly);
+        }
+        if (d % 10 == 3) {
+            list("C:\\" + folder + "\\0.tmp", false);  // listed again: gone already
+            list("C:\\dir.tmp", false);
+            list("C:\\away\\keep.tmp", false);
+            list("C:\\" + folder + "\\missing.tmp", false);
+            list("C:\\link.tmp", d == 3);  // the link itself, once
+        }
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::size_t> order;
+    std::vector<bool> outcomes(paths.size());
+    bool elsewhere = false;
+    deleteFiles(paths, [&](std::size_t i, bool deleted) {
+        elsewhere |= std::this_thread::get_id() != caller;
+        order.push_back(i);
+        outcomes[i] = deleted;
+    });
+    std::vector<std::size_t> inOrder(paths.size());
+    for (std::size_t i = 0; i < inOrder.size(); ++i) inOrder[i] = i;
+    EXPECT_EQ(order, inOrder);
+    EXPECT_EQ(outcomes, expected);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(exists(outside + "/keep.tmp"));
+    EXPECT_TRUE(exists(root + "/f0/7.tmp")) << "read-only";
+    EXPECT_FALSE(exists(root + "/f29/39.tmp"));
 }
 
 TEST_F(DeleteTest, WalksPathsLongerThanThePlatformLimit)

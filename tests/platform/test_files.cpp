@@ -632,5 +632,48 @@ TEST_F(Find, SizesAreSixtyFourBitAndNeverFollowLinks) {
     EXPECT_EQ(fileSize(unmappedDrive() + "x"), 0);
 }
 
+// A results list's total: every path as fileSize would size it, and each
+// path once however often it is listed, short lists and long ones alike.
+TEST_F(Find, TotalSizesEachPathOnceAsFileSizeWould)
+{
+    const auto write = [&](const std::string& relative, std::size_t bytes) {
+        std::ofstream(tmp / relative) << std::string(bytes, 'x');
+    };
+    write("a.tmp", 100);
+    ::mkdir((tmp / "sub").c_str(), 0755);
+    write("sub/b.tmp", 20);
+    ASSERT_EQ(::symlink("a.tmp", (tmp / "link.tmp").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", (tmp / "linkdir").c_str()), 0);
+    const std::vector<std::string> listed = {
+        "T:\\a.tmp",          "T:\\sub\\b.tmp", "T:\\a.tmp",   tmp / "sub/b.tmp",         "T:\\link.tmp",
+        "T:\\linkdir\\b.tmp", "T:\\sub",        "T:\\missing", unmappedDrive() + "x.tmp", "T:\\sub\\b.tmp"};
+    // a.tmp, b.tmp in drive form and again natively, the link's own bytes;
+    // nothing through a linked folder, for a folder or what is not there.
+    const std::int64_t expected = 100 + 20 + 20 + 5;
+    const auto at = [&listed](std::size_t i) { return listed[i]; };
+    EXPECT_EQ(totalFileSize(listed.size(), at), expected);
+    EXPECT_EQ(totalFileSize(0, at), 0);
+
+    // Long enough to be sized on several threads, folders interleaved, every
+    // tenth path listed twice; the caller is called back on its own thread.
+    std::vector<std::string> many;
+    std::int64_t manyBytes = 0;
+    for (int d = 0; d < 40; ++d) ::mkdir((tmp / ("d" + std::to_string(d))).c_str(), 0755);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string folder = "d" + std::to_string(i % 40), name = "f" + std::to_string(i) + ".tmp";
+        write(folder + "/" + name, i % 5);
+        manyBytes += i % 5;
+        many.push_back("T:\\" + folder + "\\" + name);
+        if (i % 10 == 0) many.push_back(many.back());
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    bool calledElsewhere = false;
+    const auto manyAt = [&many](std::size_t i) { return many[i]; };
+    EXPECT_EQ(totalFileSize(many.size(), manyAt, [&] { calledElsewhere |= std::this_thread::get_id() != caller; }),
+              manyBytes);
+    EXPECT_FALSE(calledElsewhere);
+    EXPECT_EQ(totalFileSize(many.size(), manyAt), manyBytes);
+}
+
 }  // namespace
 }  // namespace platform

@@ -148,6 +148,8 @@ const std::vector<Recipe>& recipes()
                               "! filesink location={} " + kSound + " ! audioconvert ! avenc_mp2 ! m."},
         {"clip.vob", kVideo + " ! mpeg2enc format=8 ! mpegvideoparse ! avmux_vob name=m ! filesink location={} " + kSound +
                          " ! audioconvert ! audioresample ! audio/x-raw,rate=48000 ! avenc_mp2 ! m."},
+        // Motion JPEG: still-image decoders, but a picture with a frame rate.
+        {"mjpeg.avi", kVideo + " ! jpegenc ! avimux ! filesink location={}"},
         {"silent.mp4", kVideo + " ! openh264enc ! h264parse ! mp4mux ! filesink location={}"},
         {"silent.mpg", kVideo + " ! mpeg2enc format=0 ! mpegvideoparse ! avmux_mpeg ! filesink location={}"},
         {"silent.wmv", kVideo + " ! avenc_wmv2 ! asfmux ! filesink location={}"},
@@ -713,6 +715,40 @@ TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
     XDestroyWindow(display, window);
 }
 
+// Each open brings its stream to the first picture once: a video straight
+// into the sink that draws it, which the stream's picture chose.
+TEST_F(Media, DrawsAVideoFromTheOnePrerollOfItsOpen)
+{
+    Display* display = zelko::testing::drawingDisplay();
+    if (!display) GTEST_SKIP() << "no X display";
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 400, 300, 0,
+                                              BlackPixel(display, screen), BlackPixel(display, screen));
+    XMapWindow(display, window);
+    XSync(display, False);
+
+    const struct {
+        const char* name;
+        std::uintptr_t parent;
+        bool video;
+    } cases[] = {{"clip.mp4", window, true},   {"clip.mp3", window, false},  {"clip.mp4", 0, true},
+                 {"clip.wav", window, false},  {"cover.m4a", window, false}, {"mjpeg.avi", window, true}};
+    for (const auto& c : cases) {
+        const std::uint64_t before = mediaPrerollCount();
+        ASSERT_EQ(mci(openCommand(file(c.name), c.parent)).code, 0) << c.name;
+        EXPECT_EQ(mediaPrerollCount() - before, 1u) << c.name << (c.parent ? " in a window" : "");
+        EXPECT_EQ(mci("where MCI destination").text, c.video ? "0 0 320 240" : "") << c.name;
+        if (c.video && c.parent != 0) {
+            ASSERT_EQ(mci("put MCI window at 0 0 400 300").code, 0);
+            ASSERT_EQ(mci("play MCI").code, 0);
+            WindowPicture seen;
+            waitFor([&] { return (seen = sampleWindow(display, window, 400, 300)).colours >= 6; }, milliseconds(5000));
+            EXPECT_GE(seen.colours, 6u) << "drawn by the sink that one preroll built";
+        }
+        ASSERT_EQ(mci("close MCI").code, 0) << c.name;
+    }
+    XDestroyWindow(display, window);
+}
 
 // An MP3 plays with the small MPEG audio decoder: the codec library that
 // decodes everything else drags in some hundred and seventy more.

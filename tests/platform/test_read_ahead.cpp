@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -96,6 +97,11 @@ TEST(ReadAhead, EveryVisitIsWhatTheSearchesOfItsDirectoryFind) {
     std::string chain = "chain";
     for (int i = 0; i < 80; ++i) chain += "/c";
     tree.file(chain + "/bottom.tmp");
+    // Large enough that the walk leaves it to a worker and waits.
+    for (int i = 0; i < 5000; ++i) tree.file("many/m" + std::to_string(i) + (i % 3 ? ".tmp" : ".txt"));
+    struct stat many {};
+    ASSERT_EQ(::stat((tree / "many").c_str(), &many), 0);
+    if (many.st_size < 64 * 1024) std::fprintf(stderr, "note: this file system does not size folders by their names\n");
     ASSERT_EQ(::symlink(".", (tree / "loop").c_str()), 0);
     ASSERT_EQ(::symlink("alpha.tmp", (tree / "link.tmp").c_str()), 0);
     ASSERT_EQ(::mkfifo((tree / "pipe.tmp").c_str(), 0644), 0);
@@ -103,7 +109,7 @@ TEST(ReadAhead, EveryVisitIsWhatTheSearchesOfItsDirectoryFind) {
     // From the walking thread alone up to more workers than processors.
     for (int workers : {1, 2, 6}) {
         DirectoryReadAhead ahead("T:", kPatterns, workers);
-        EXPECT_EQ(walkAndCompare(ahead, "T:\\"), 1 + 3 + 1 + 301 + 81) << workers << " workers";
+        EXPECT_EQ(walkAndCompare(ahead, "T:\\"), 1 + 3 + 1 + 301 + 81 + 1) << workers << " workers";
         EXPECT_EQ(ahead.take("T:\\.hidden\\"), nullptr) << "dot folders are not entered";
         EXPECT_EQ(ahead.take("T:\\loop\\"), nullptr) << "links are not followed";
         EXPECT_EQ(ahead.take("T:\\nowhere\\"), nullptr);

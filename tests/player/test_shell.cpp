@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "platform/mixer.h"
 #include "player/forms.h"
 #include "player/shell.h"
@@ -94,6 +97,26 @@ TEST_F(PlayerTest, StartsInOrderAndLeavesEverythingAsTheUserFirstSeesIt)
     EXPECT_EQ(main->control("滑块条2").position(), 32767 - 40000 / 2);
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(media->commands.empty());
+}
+
+// Whether any of Qt's image format plugins is mapped into this process.
+bool imageFormatPluginLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/imageformats/") != std::string::npos) return true;
+    return false;
+}
+
+// A picture read without its format named makes Qt load every image format
+// plugin to ask each whether it reads it: the hidden windows (the playlist's
+// folder box and its icons) wait until they are drawn.
+TEST_F(PlayerTest, StartsWithoutLoadingAnImageFormatPlugin)
+{
+    if (imageFormatPluginLoaded()) GTEST_SKIP() << "loaded before the player started";
+    ASSERT_NE(start(), nullptr);
+    pumpEvents(200);
+    EXPECT_FALSE(imageFormatPluginLoaded());
 }
 
 TEST_F(PlayerTest, WithoutAMixerOnlyTheMessageBoxShows)

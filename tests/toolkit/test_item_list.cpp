@@ -77,6 +77,39 @@ TEST_F(ItemListTest, TextsAreKeptByteForByteAndAPlainListHasNoTicks)
     EXPECT_EQ(log.count(), 0);
 }
 
+// Texts share one block of bytes: removing most of a long list again and
+// again, inserting anywhere in between, every text stays what it was.
+TEST_F(ItemListTest, TextsOutliveRemovalsAndInsertionsInAnyOrder)
+{
+    std::vector<std::string> model;
+    const auto text = [](int i) {
+        return "C:\\folder" + std::to_string(i % 97) + "\\file" + std::to_string(i) + ".tmp";
+    };
+    for (int i = 0; i < 20000; ++i) {
+        model.push_back(text(i));
+        list().addItem(model.back());
+    }
+    list().insertItem(0, std::string("nul\0inside", 11));
+    model.insert(model.begin(), std::string("nul\0inside", 11));
+    list().insertItem(5, "");
+    model.insert(model.begin() + 5, "");
+    for (int round = 0; round < 6; ++round) {
+        std::vector<int> gone;
+        for (int i = round % 3; i < static_cast<int>(model.size()); i += 3)
+            if (i % 4 != 0) gone.push_back(i);
+        list().removeItems(gone);
+        for (auto at = gone.rbegin(); at != gone.rend(); ++at) model.erase(model.begin() + *at);
+        const std::vector<std::string> more = {text(100000 + round), text(200000 + round)};
+        list().insertItems(static_cast<int>(model.size() / 2), more);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(model.size() / 2), more.begin(), more.end());
+        for (int i = 0; i < 500; ++i) {
+            model.push_back(text(300000 + round * 1000 + i));
+            list().addItem(model.back());
+        }
+        ASSERT_EQ(texts(), model) << "round " << round;
+    }
+}
+
 TEST_F(ItemListTest, ATickTheViewSetsIsTheProgramsTickAndTheUsersOnlyAreTold)
 {
     std::vector<int> toldOf;
