@@ -19,6 +19,7 @@ const Reason kReasons[] = {
     {platform::WriteError::DiskFull, "磁盘空间不足。"},
     {platform::WriteError::NoFolder, "文件夹不存在。"},
     {platform::WriteError::NotAFile, "这是一个文件夹，不是文件。"},
+    {platform::WriteError::NotRegular, "这是一个管道或设备，不是文件。"},
     {platform::WriteError::ReadOnlyVolume, "磁盘是只读的。"},
 };
 

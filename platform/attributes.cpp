@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <optional>
+#include <string_view>
 
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -21,21 +24,63 @@ constexpr const char* kXattr = "user.DOSATTRIB";
 constexpr int kDerived = kAttrReadOnly | kAttrDirectory;
 constexpr int kBitsMask = 0x7fffffff;
 
-// A file or directory the attribute word applies to.
-struct Target {
-    std::string native;
-    struct stat st {};
+// The extended attribute as it is: absent, its bytes, or unreadable.
+struct Stored {
+    bool readable = false;
+    std::optional<std::string> bytes;  // empty: none stored
 };
 
-std::optional<Target> target(const std::string& path)
-{
-    Target t;
-    t.native = nativePath(path);
-    if (t.native.empty() || t.native[0] != '/') return std::nullopt;
-    if (lstat(t.native.c_str(), &t.st) != 0) return std::nullopt;
-    if (!S_ISREG(t.st.st_mode) && !S_ISDIR(t.st.st_mode)) return std::nullopt;
-    return t;
-}
+// A plain file or a directory, held by one descriptor from the first look
+// to the last change: a name swapped for another file or a link meanwhile
+// changes nothing here. The descriptor only names the file (it may be
+// unreadable, or ours without write permission); its changes go through
+// the process's own view of it in /proc.
+class Target {
+public:
+    static std::optional<Target> open(const std::string& path)
+    {
+        Target t;
+        t.native_ = nativePath(path);
+        if (t.native_.empty() || t.native_[0] != '/') return std::nullopt;
+        t.fd_.reset(::open(t.native_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!t.fd_ || ::fstat(t.fd_.get(), &t.st_) != 0) return std::nullopt;
+        if (!S_ISREG(t.st_.st_mode) && !S_ISDIR(t.st_.st_mode)) return std::nullopt;
+        t.self_ = "/proc/self/fd/" + std::to_string(t.fd_.get());
+        return t;
+    }
+
+    const struct stat& st() const { return st_; }
+    const std::string& native() const { return native_; }
+    bool changeMode(mode_t mode) const { return ::chmod(self_.c_str(), mode) == 0; }
+    bool store(std::string_view bytes) const
+    {
+        return ::setxattr(self_.c_str(), kXattr, bytes.data(), bytes.size(), 0) == 0;
+    }
+    bool unstore() const { return ::removexattr(self_.c_str(), kXattr) == 0 || errno == ENODATA; }
+
+    // Whatever its size: a record of another writer can be long.
+    Stored stored() const
+    {
+        for (;;) {
+            const ssize_t size = ::getxattr(self_.c_str(), kXattr, nullptr, 0);
+            if (size < 0) return {errno == ENODATA, std::nullopt};
+            std::string bytes(static_cast<std::size_t>(size), '\0');
+            const ssize_t n = ::getxattr(self_.c_str(), kXattr, bytes.data(), bytes.size());
+            if (n >= 0) {
+                bytes.resize(static_cast<std::size_t>(n));
+                return {true, std::move(bytes)};
+            }
+            if (errno != ERANGE) return {};  // else it grew in between: again
+        }
+    }
+
+private:
+    Target() = default;
+    std::string native_;
+    OwnedFd fd_;
+    std::string self_;
+    struct stat st_ {};
+};
 
 bool dotName(const std::string& native)
 {
@@ -47,101 +92,85 @@ bool dotName(const std::string& native)
 }
 
 // The stored word, or empty when nothing (or nothing readable) is stored.
-std::optional<int> storedBits(const std::string& native)
+// Newer writers follow the hex text with a binary record after a NUL.
+std::optional<int> storedBits(const Stored& stored)
 {
-    char buf[256];
-    const ssize_t n = lgetxattr(native.c_str(), kXattr, buf, sizeof buf - 1);
-    if (n < 3) return std::nullopt;
-    buf[n] = '\0';  // newer writers follow the text with a binary record after a NUL
-    if (buf[0] != '0' || (buf[1] != 'x' && buf[1] != 'X')) return std::nullopt;
+    if (!stored.bytes) return std::nullopt;
+    const std::string text = stored.bytes->substr(0, stored.bytes->find('\0'));
+    if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return std::nullopt;
     char* end = nullptr;
     errno = 0;
-    const unsigned long v = std::strtoul(buf + 2, &end, 16);
-    if (end == buf + 2 || errno != 0) return std::nullopt;
+    const unsigned long v = std::strtoul(text.c_str() + 2, &end, 16);
+    if (end == text.c_str() + 2 || errno != 0) return std::nullopt;
     return static_cast<int>(v & kBitsMask) & ~kDerived;
 }
 
 int wordOf(const Target& t)
 {
-    const bool dir = S_ISDIR(t.st.st_mode);
-    int word = storedBits(t.native).value_or(dir ? 0 : kAttrArchive);
+    const bool dir = S_ISDIR(t.st().st_mode);
+    int word = storedBits(t.stored()).value_or(dir ? 0 : kAttrArchive);
     if (dir) word |= kAttrDirectory;
-    if (!(t.st.st_mode & S_IWUSR)) word |= kAttrReadOnly;
-    if (dotName(t.native)) word |= kAttrHidden;
+    if (!(t.st().st_mode & S_IWUSR)) word |= kAttrReadOnly;
+    if (dotName(t.native())) word |= kAttrHidden;
     return word;
 }
 
-bool changeMode(const Target& t, mode_t mode)
-{
-    return fchmodat(AT_FDCWD, t.native.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-bool store(const Target& t, int bits)
+std::string hexText(int bits)
 {
     char text[16];
     const int n = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(bits));
-    return lsetxattr(t.native.c_str(), kXattr, text, static_cast<size_t>(n), 0) == 0;
+    return std::string(text, static_cast<std::size_t>(n));
 }
 
-// The xattr as it was, to put back when the rest of a write fails.
-class StoredCopy {
-public:
-    explicit StoredCopy(const Target& t) : t_(t)
-    {
-        const ssize_t n = lgetxattr(t.native.c_str(), kXattr, bytes_.data(), bytes_.size());
-        had_ = n >= 0;
-        size_ = had_ ? static_cast<size_t>(n) : 0;
-    }
-    void restore() const
-    {
-        if (had_) lsetxattr(t_.native.c_str(), kXattr, bytes_.data(), size_, 0);
-        else lremovexattr(t_.native.c_str(), kXattr);
-    }
+// Puts back what a write changed before one of its parts failed: the xattr
+// first (while the file may still be written), then the permissions. Says
+// so when even that fails.
+void restore(const Target& t, const Stored* xattr, std::optional<mode_t> mode)
+{
+    const bool flags = !xattr || (xattr->bytes ? t.store(*xattr->bytes) : t.unstore());
+    const int flagsError = errno;
+    const bool permissions = !mode || t.changeMode(*mode);
+    if (!flags || !permissions)
+        std::fprintf(stderr, "zelko: %s: its %s could not be put back: %s\n", t.native().c_str(),
+                     flags ? "permissions" : "flags", std::strerror(flags ? errno : flagsError));
+}
 
-private:
-    const Target& t_;
-    std::array<char, 1024> bytes_{};
-    bool had_ = false;
-    size_t size_ = 0;
-};
+// All or nothing. Only a writer may change a user xattr: the owner's write
+// permission is lent for the moment when the file is read-only now.
+bool writeBits(const Target& t, int bits, mode_t before, mode_t after)
+{
+    const mode_t writable = before | S_IWUSR;
+    const bool lent = writable != before;
+    if (lent && !t.changeMode(writable)) return false;
+    const Stored old = t.stored();
+    const bool stored = old.readable && t.store(hexText(bits));
+    if (stored && (after == writable || t.changeMode(after))) return true;
+    restore(t, stored ? &old : nullptr, lent ? std::optional<mode_t>(before) : std::nullopt);
+    return false;
+}
 
 }  // namespace
 
 int fileAttributes(const std::string& path)
 {
-    const auto t = target(path);
+    const auto t = Target::open(path);
     return t ? wordOf(*t) : -1;
 }
 
 bool setFileAttributes(const std::string& path, int word)
 {
-    const auto t = target(path);
+    const auto t = Target::open(path);
     if (!t || word < 0) return false;
     const int current = wordOf(*t);
-    const mode_t before = t->st.st_mode & 07777;
-    const bool readOnly = word & kAttrReadOnly;
+    const mode_t before = t->st().st_mode & 07777;
     mode_t after = before;
-    if (!readOnly) after |= S_IWUSR;
-    else if (before & S_IWUSR) after &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
-
+    if (!(word & kAttrReadOnly))
+        after |= S_IWUSR;
+    else if (before & S_IWUSR)
+        after &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
     const int bits = word & ~kDerived;
-    if ((current & ~kDerived) != bits) {
-        // Only a writer may change a user xattr: lend the owner write
-        // permission for the moment if the file is read-only now.
-        const mode_t writable = before | S_IWUSR;
-        if (writable != before && !changeMode(*t, writable)) return false;
-        const StoredCopy old(*t);
-        if (!store(*t, bits)) {
-            if (writable != before) changeMode(*t, before);
-            return false;
-        }
-        if (after != writable && !changeMode(*t, after)) {
-            old.restore();
-            return false;
-        }
-        return true;
-    }
-    return after == before || changeMode(*t, after);
+    if ((current & ~kDerived) != bits) return writeBits(*t, bits, before, after);
+    return after == before || t->changeMode(after);
 }
 
 std::optional<FileTime> fileTime(const std::string& path)
@@ -149,13 +178,11 @@ std::optional<FileTime> fileTime(const std::string& path)
     const std::string native = nativePath(path);
     if (native.empty() || native[0] != '/') return std::nullopt;
     struct statx sx {};
-    if (statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME, &sx) != 0)
-        return std::nullopt;
+    if (statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME, &sx) != 0) return std::nullopt;
     const time_t seconds = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
     struct tm local {};
     if (!localtime_r(&seconds, &local)) return std::nullopt;
-    return FileTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                    local.tm_hour,        local.tm_min,     local.tm_sec};
+    return FileTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 }  // namespace platform

@@ -15,10 +15,13 @@ namespace platform {
 namespace {
 
 // The folder the walk starts from and the names below it, or no names when
-// the path names nothing deletable.
+// the path names nothing deletable. From a drive's root the walk stays on
+// the drive's file system, as its scan did: a file system mounted under the
+// drive since is not the drive.
 struct Walk {
     std::string root;
     std::vector<std::string> names;
+    bool oneFileSystem = false;
 };
 
 Walk planWalk(const std::string& path)
@@ -29,6 +32,7 @@ Walk planWalk(const std::string& path)
     if (isDriveForm(path)) {
         walk.root = nativePath(path.substr(0, 2));
         native = nativePath(path);
+        walk.oneFileSystem = true;
     } else if (path[0] == '/') {
         walk.root.assign(1, '/');  // not = "/": GCC 12 warns falsely of overlapping copies there
         native = path;
@@ -53,8 +57,14 @@ OwnedFd walkToFolder(const Walk& walk)
 {
     // The root is the drive map's own, resolved when the map was read.
     OwnedFd folder(::open(walk.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (std::size_t i = 0; folder && i + 1 < walk.names.size(); ++i)
+    struct stat root {};
+    if (folder && walk.oneFileSystem && ::fstat(folder.get(), &root) != 0) return {};
+    for (std::size_t i = 0; folder && i + 1 < walk.names.size(); ++i) {
         folder.reset(::openat(folder.get(), walk.names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (folder && walk.oneFileSystem && (::fstat(folder.get(), &st) != 0 || st.st_dev != root.st_dev))
+            folder.reset();
+    }
     return folder;
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,8 +79,12 @@ std::vector<std::string> searchFolders()
 std::string findExecutable(std::string_view name)
 {
     if (name.empty()) return {};
+    // A name with a folder in it: absolute, or in the program's own folder;
+    // never in whatever folder the program was started from.
     if (name.find('/') != std::string_view::npos) {
-        std::string path(name);
+        const std::string own = name[0] == '/' ? std::string() : programFolder();
+        if (name[0] != '/' && own.empty()) return {};
+        std::string path = name[0] == '/' ? std::string(name) : own + "/" + std::string(name);
         return isExecutableFile(path) ? path : std::string{};
     }
     for (const auto& folder : searchFolders()) {
@@ -86,6 +92,33 @@ std::string findExecutable(std::string_view name)
         if (isExecutableFile(candidate)) return candidate;
     }
     return {};
+}
+
+// Every descriptor from 3 up closes on exec: the caller's sockets (the
+// display, the sound server) stay with the caller. A kernel without
+// close_range (before 5.9, or 5.11 for this flag) gets each one marked, as
+// its own list in /proc names them, or every number below the limit.
+// Between fork and exec: async-signal-safe calls only.
+void closeOnExecFromThree()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    const int list = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list >= 0) {
+        alignas(dirent64) char buffer[4096];
+        for (ssize_t n; (n = ::getdents64(list, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                int fd = 0;
+                for (const char* c = entry->d_name; *c >= '0' && *c <= '9'; ++c) fd = fd * 10 + (*c - '0');
+                if (fd >= 3 && fd != list) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            }
+        ::close(list);
+        return;
+    }
+    rlimit limit{};
+    const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 65536;
+    for (rlim_t fd = 3; fd < top; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
 }
 
 // Runs in the grandchild between fork and exec: async-signal-safe calls only.
@@ -97,8 +130,7 @@ std::string findExecutable(std::string_view name)
     struct sigaction dfl{};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
-    // The caller's sockets (the display, the sound server) stay with the caller.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    closeOnExecFromThree();
     ::execve(path, argv, environ);
     const int err = errno;
     [[maybe_unused]] auto w = ::write(errorPipe, &err, sizeof err);

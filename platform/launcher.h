@@ -4,8 +4,9 @@
 // The whole command line names one program file; it is never split into
 // arguments and never handed to a shell, so spaces, quotes and shell
 // characters in it can only name a file. A bare name is looked up in the
-// running program's own folder, then on PATH; a trailing ".exe" is dropped
-// when the name is not found as given. The system volume program maps to the
+// running program's own folder, then on PATH; a name with a folder in it is
+// absolute or within the program's own folder, never the current one; a
+// trailing ".exe" is dropped when the name is not found as given. The system volume program maps to the
 // desktop's volume control.
 #pragma once
 

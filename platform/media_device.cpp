@@ -190,6 +190,10 @@ Device::~Device()
     if (pipeline_ && !wedged_) setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit);
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
     if (shownBy_ == VideoOutput::Painted && output_.pictures) output_.pictures->withdraw(output_.window);
+    videoSink_.reset();
+    bus_.reset();
+    pipeline_.reset();
+    returnFreedMemory();
 }
 
 // Waits for a pending state change (preroll after open or seek), watching for errors.
@@ -237,10 +241,9 @@ bool Device::settle(std::chrono::milliseconds limit, bool watchStall)
 // Down to NULL: from READY the same playbin refuses to go to PAUSED again.
 bool Device::startAgain()
 {
-    if (!setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit)) {
-        wedged_ = true;
-        return false;
-    }
+    const StateChange stop = setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit);
+    wedged_ = stop == StateChange::Stuck;
+    if (stop != StateChange::Done) return false;
     return gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
@@ -254,7 +257,10 @@ void Device::handle(GstMessage* message)
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
         // The end halts the device; the position then reads the length.
-        gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+        if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+            breakDown();  // a seek would run on in a pipeline that never paused
+            break;
+        }
         state_ = State::Ended;
         rest_ = Halt::Stopped;
         break;
@@ -266,15 +272,15 @@ void Device::handle(GstMessage* message)
             videoSinkFailed_ = true;
         // A stream that breaks while playing ends there rather than hanging
         // the player on a position that no longer moves.
-        if (!setStateWithin(pipeline_.get(), GST_STATE_READY, kStopLimit)) wedged_ = true;
-        state_ = State::Broken;
-        rest_ = Halt::Stopped;
+        breakDown();
         break;
     case GST_MESSAGE_CLOCK_LOST:
-        if (state_ == State::Playing) {
-            gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
-            gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
-        }
+        // Pausing and playing again chooses a new clock; a pipeline that
+        // refuses either has none to run by.
+        if (state_ == State::Playing &&
+            (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+             gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE))
+            breakDown();
         break;
     default:
         break;
@@ -335,18 +341,27 @@ int Device::play()
     return 0;
 }
 
-void Device::pauseIfPlaying()
+void Device::breakDown()
 {
-    if (state_ != State::Playing) return;
-    gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    if (setStateWithin(pipeline_.get(), GST_STATE_READY, kStopLimit) == StateChange::Stuck) wedged_ = true;
+    state_ = State::Broken;
+    rest_ = Halt::Stopped;
+}
+
+bool Device::pauseIfPlaying()
+{
+    if (state_ != State::Playing) return true;
+    // Refused, it plays on, and says so.
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return false;
     state_ = State::Ready;
+    return true;
 }
 
 int Device::halt(Halt how)
 {
     pump();
     const bool wasPlaying = state_ == State::Playing;
-    pauseIfPlaying();
+    if (!pauseIfPlaying()) return MCIERR_INTERNAL;
     rest_ = how;
     // A pipeline that cannot come to rest would answer the next command from a
     // stream still running; say so now.
@@ -357,7 +372,7 @@ int Device::halt(Halt how)
 int Device::seekToEnd()
 {
     pump();
-    pauseIfPlaying();
+    if (!pauseIfPlaying()) return MCIERR_INTERNAL;
     state_ = State::Ended;
     return 0;
 }
@@ -370,20 +385,28 @@ int Device::seek(long long units)
         if (units > lengthUnits()) return MCIERR_OUTOFRANGE;
         if (units == lengthUnits()) return seekToEnd();
     }
-    pauseIfPlaying();
-    if (wedged_) return MCIERR_INTERNAL;
-    if (state_ == State::Broken) {
-        gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    if (!pauseIfPlaying() || wedged_) return MCIERR_INTERNAL;
+    // A broken stream starts again from READY; a start that is refused, at
+    // once or on its way to the picture, leaves it broken for the next try.
+    const bool restart = state_ == State::Broken;
+    if (restart) {
         state_ = State::Ended;
-        if (!settle(milliseconds(10000))) return MCIERR_INTERNAL;
+        if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+            !settle(milliseconds(10000))) {
+            breakDown();
+            return MCIERR_INTERNAL;
+        }
     }
     const gint64 target = offset_ + toNs(units);
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, flags, target)) return MCIERR_INTERNAL;
-    state_ = State::Ready;
-    lastPosition_ = toNs(units);
-    if (!settle(milliseconds(5000))) return MCIERR_INTERNAL;
-    return 0;
+    const bool sought = gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, flags, target);
+    if (sought) {
+        state_ = State::Ready;
+        lastPosition_ = toNs(units);
+    }
+    if (sought && settle(milliseconds(5000))) return 0;
+    if (restart) breakDown();
+    return MCIERR_INTERNAL;
 }
 
 int Device::putRectangle(long long x, long long y, long long w, long long h)

@@ -56,7 +56,9 @@ private:
     bool startAgain();
     void pump();
     void handle(GstMessage* message);
-    void pauseIfPlaying();
+    bool pauseIfPlaying();
+    // Down to READY after an error or a refusal: ended, and a seek starts it again.
+    void breakDown();
     bool drawsIntoWindow() const { return shownBy_ == VideoOutput::Gl || shownBy_ == VideoOutput::X; }
     bool ended() const { return state_ == State::Ended || state_ == State::Broken; }
     bool countsFrames() const { return frames_ && hasVideo() && fpsN_ > 0 && fpsD_ > 0; }

@@ -2,10 +2,13 @@
 
 #include "platform/gst_ptr.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace platform::media {
@@ -105,23 +108,33 @@ std::int64_t parsedDuration(GstElement* pipeline)
     return best;
 }
 
-bool setStateWithin(GstElement* pipeline, GstState target, std::chrono::milliseconds limit)
+StateChange setStateWithin(GstElement* pipeline, GstState target, std::chrono::milliseconds limit)
 {
     struct Change {
         std::mutex lock;
         std::condition_variable done;
         bool returned = false;
+        GstStateChangeReturn result = GST_STATE_CHANGE_FAILURE;
     };
     const auto change = std::make_shared<Change>();
-    std::thread([change, owned = gst::share(pipeline), target]() mutable {
-        gst_element_set_state(owned.get(), target);
+    auto make = [change, target](gst::Element owned) {
+        const GstStateChangeReturn result = gst_element_set_state(owned.get(), target);
         owned.reset();  // before the caller goes on: the caller's reference is the last one
         const std::lock_guard<std::mutex> hold(change->lock);
+        change->result = result;
         change->returned = true;
         change->done.notify_all();
-    }).detach();
+    };
+    try {
+        std::thread(make, gst::share(pipeline)).detach();
+    } catch (const std::system_error&) {
+        make(gst::share(pipeline));  // a pipeline left running would play on with no one to stop it
+    }
     std::unique_lock<std::mutex> hold(change->lock);
-    return change->done.wait_for(hold, limit, [&] { return change->returned; });
+    if (!change->done.wait_for(hold, limit, [&] { return change->returned; })) return StateChange::Stuck;
+    return change->result == GST_STATE_CHANGE_FAILURE ? StateChange::Failed : StateChange::Done;
 }
+
+void returnFreedMemory() { malloc_trim(0); }
 
 }  // namespace platform::media

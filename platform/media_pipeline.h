@@ -34,11 +34,26 @@ bool stoppedNotLinked(GstMessage* error);
 // playback is under way.
 std::int64_t parsedDuration(GstElement* pipeline);
 
-// Sets `pipeline` to `target`, waiting at most `limit`; false when the change
-// has not returned by then. Stopping a playbin just as a broken stream links
-// its pads can deadlock inside it (a pad the sinks hold blocked keeps the
-// lock the stop waits for): the change then stays on a thread of its own,
-// which holds the pipeline, and no state change may be asked of it again.
-bool setStateWithin(GstElement* pipeline, GstState target, std::chrono::milliseconds limit);
+// How a state change asked for with a deadline ended.
+enum class StateChange {
+    Done,    // made, or under way on the streaming threads
+    Failed,  // an element refused it; the pipeline is where it was
+    Stuck,   // not returned by the deadline
+};
+
+// Sets `pipeline` to `target`, waiting at most `limit`. Stopping a playbin
+// just as a broken stream links its pads can deadlock inside it (a pad the
+// sinks hold blocked keeps the lock the stop waits for): a change that is
+// Stuck stays on a thread of its own, which holds the pipeline, and no state
+// change may be asked of it again. When no thread can be started (the
+// process is at its limit), the change is made on the caller's thread.
+StateChange setStateWithin(GstElement* pipeline, GstState target, std::chrono::milliseconds limit);
+
+// Hands back to the system the memory that a closed pipeline's threads
+// freed. Each thread (the decoder's, the GL driver's, the streaming ones)
+// frees into an allocator arena of its own, which keeps those pages for
+// later: nothing leaks, yet a thousand files in a row left the process at
+// twice the size of one.
+void returnFreedMemory();
 
 }  // namespace platform::media

@@ -1,5 +1,6 @@
 #include "platform/media_sinks.h"
 #include "platform/decoder_ranks.h"
+#include "platform/decoder_threads.h"
 #include "platform/gl_display.h"
 #include "platform/painted_sink.h"
 #include "platform/x_window.h"
@@ -28,6 +29,7 @@ const std::string& soundFont()
 
 void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
 {
+    sizeDecoderThreads(element);
     GstElementFactory* factory = gst_element_get_factory(element);
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "fluiddec") == 0 && !soundFont().empty())
         g_object_set(element, "soundfont", soundFont().c_str(), nullptr);

@@ -185,8 +185,12 @@ bool StreamPlayer::build(const std::string& uri, int volume, MessageSink sink)
 StreamPlayer::~StreamPlayer()
 {
     // A pipeline that will not stop keeps its own thread, and its handler.
-    if (pipeline_) wedged_ = !media::setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit);
+    if (pipeline_)
+        wedged_ = media::setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit) == media::StateChange::Stuck;
     if (bus_ && !wedged_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+    bus_.reset();
+    pipeline_.reset();
+    media::returnFreedMemory();
 }
 
 StreamPlayer::Change StreamPlayer::handle(GstMessage* message)

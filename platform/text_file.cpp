@@ -1,17 +1,9 @@
 #include "platform/text_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <random>
-
-#include "platform/files.h"
-#include "platform/unique_fd.h"
+#include <cstddef>
 
 namespace platform {
 
@@ -87,95 +79,6 @@ std::size_t sequenceLength(std::string_view s, std::size_t i)
     return n;
 }
 
-// --- Writing ------------------------------------------------------------------
-
-WriteResult failure(int err)
-{
-    WriteResult r;
-    switch (err) {
-    case EACCES:
-    case EPERM: r.error = WriteError::NoAccess; break;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: r.error = WriteError::DiskFull; break;
-    case ENOENT:
-    case ENOTDIR: r.error = WriteError::NoFolder; break;
-    case EISDIR: r.error = WriteError::NotAFile; break;
-    case EROFS: r.error = WriteError::ReadOnlyVolume; break;
-    default: r.error = WriteError::Other; break;
-    }
-    r.detail = std::strerror(err);
-    return r;
-}
-
-// A new file beside the target; removed unless it took the target's name.
-class TempFile {
-public:
-    explicit TempFile(const std::string& target)
-    {
-        const auto slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-        // Short enough that the temporary name stays within a name's limit.
-        const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1, 200);
-        std::random_device seed;
-        std::mt19937_64 random(seed());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = folder + "." + name + "." + std::to_string(random() % 1000000000ULL) + ".tmp";
-            fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-            if (fd_ || errno != EEXIST) break;
-        }
-        error_ = fd_ ? 0 : errno;
-        created_ = static_cast<bool>(fd_);
-    }
-    ~TempFile()
-    {
-        fd_.reset();
-        if (created_ && !kept_) ::unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    int error() const { return error_; }
-    int fd() const { return fd_.get(); }
-    const std::string& path() const { return path_; }
-    bool close() { return fd_.close(); }
-    void keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    OwnedFd fd_;
-    int error_ = 0;
-    bool created_ = false;
-    bool kept_ = false;
-};
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// An existing target that we may not write stays as it is; its permissions
-// carry over to the new content otherwise.
-int checkTarget(const std::string& path, int fd)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) return 0;
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-    ::fchmod(fd, st.st_mode & 07777);
-    return 0;
-}
-
 // Where the next Unicode tag character (U+E0000-U+E007F, as in flag emoji)
 // starts in the well-formed [from, end), or `end`. glibc's converters drop a
 // tag character the target lacks instead of stopping at it, so GBK must not
@@ -186,16 +89,6 @@ std::size_t nextTagCharacter(std::string_view utf8, std::size_t from, std::size_
         if (utf8[i] == '\xF3' && utf8[i + 1] == '\xA0' && (utf8[i + 2] == '\x80' || utf8[i + 2] == '\x81')) return i;
     }
     return end;
-}
-
-// The rename itself reaches the disk only with its folder; without this a
-// power cut can bring back the old file, or none.
-void syncFolderOf(const std::string& target)
-{
-    const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const OwnedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) ::fsync(fd.get());
 }
 
 }  // namespace
@@ -227,20 +120,6 @@ std::string toGbk(std::string_view utf8)
         if (i < utf8.size()) out += utf8[i++];  // a byte that is not UTF-8, as it is
     }
     return out;
-}
-
-WriteResult writeFileReplacing(const std::string& path, std::string_view bytes)
-{
-    const std::string target = nativePath(path);
-    if (target.empty() || target.back() == '/') return failure(target.empty() ? ENOENT : EISDIR);
-    TempFile temp(target);
-    if (temp.error() != 0) return failure(temp.error());
-    if (const int err = checkTarget(target, temp.fd()); err != 0) return failure(err);
-    if (!writeAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0 || !temp.close()) return failure(errno);
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) return failure(errno);
-    temp.keep();
-    syncFolderOf(target);
-    return {};
 }
 
 WriteResult writeGbkTextFile(const std::string& path, std::string_view text)

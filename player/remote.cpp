@@ -122,9 +122,9 @@ tk::RemoteState remoteState()
     return r;
 }
 
-std::unique_ptr<tk::MediaRemote> startRemote()
+tk::RemoteHandlers remoteHandlers()
 {
-    tk::RemoteHandlers on{
+    return {
         .state = remoteState,
         .positionUs = positionUs,
         .play = [] { press(ctl::kPlayButton); },
@@ -138,6 +138,10 @@ std::unique_ptr<tk::MediaRemote> startRemote()
         .seekTo = seekTo,
         .open = open,
     };
+}
+
+std::unique_ptr<tk::MediaRemote> startRemote()
+{
     tk::RemoteIdentity id{
         .name = "zelvora",
         .identity = "Zelvora",
@@ -151,7 +155,7 @@ std::unique_ptr<tk::MediaRemote> startRemote()
         if (end > at) id.mimeTypes.push_back(types.substr(at, end - at));
         at = end + 1;
     }
-    return std::make_unique<tk::MediaRemote>(std::move(id), std::move(on));
+    return std::make_unique<tk::MediaRemote>(std::move(id), remoteHandlers());
 }
 
 }  // namespace zelvora

@@ -15,4 +15,8 @@ std::unique_ptr<tk::MediaRemote> startRemote();
 // What the remote announces, read from what the main window shows.
 tk::RemoteState remoteState();
 
+// The player's side of the remote: each command through the skin's own
+// button or the seek slider.
+tk::RemoteHandlers remoteHandlers();
+
 }  // namespace zelvora

@@ -1,11 +1,15 @@
 #include "toolkit/media_remote.h"
+#include "toolkit/media_remote_calls.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -59,11 +63,24 @@ QString localFile(const QString& uri, QString& why)
 {
     // Tolerant, as a name typed with its spaces is still meant as a file.
     const QUrl url(uri, QUrl::TolerantMode);
-    if (!url.isValid() || url.scheme().isEmpty()) why = QStringLiteral("not a URI: ") + uri;
-    else if (!url.isLocalFile() || !url.host().isEmpty()) why = QStringLiteral("only local file: URIs open: ") + uri;
-    else if (!QFileInfo(url.toLocalFile()).isFile()) why = QStringLiteral("no such file: ") + url.toLocalFile();
-    else return url.toLocalFile();
+    if (!url.isValid() || url.scheme().isEmpty())
+        why = QStringLiteral("not a URI: ") + uri;
+    else if (!url.isLocalFile() || !url.host().isEmpty())
+        why = QStringLiteral("only local file: URIs open: ") + uri;
+    else if (!QFileInfo(url.toLocalFile()).isFile())
+        why = QStringLiteral("no such file: ") + url.toLocalFile();
+    else
+        return url.toLocalFile();
     return {};
+}
+
+// a + b, held at the ends of the range: any client may send an offset near
+// either end, and the plain sum would overflow.
+std::int64_t heldSum(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 }  // namespace
@@ -101,7 +118,11 @@ struct MediaRemote::Impl final : QDBusVirtualObject {
     void announce(const RemoteState& now);
     void seeked();
 
-    QDBusMessage call(const QDBusMessage& m);
+    // What goes back for `m`; invalid for an interface that is not ours, which
+    // the bus library answers itself. The signature comes apart: a message
+    // made in the process carries none until the bus writes it.
+    QDBusMessage answer(const QDBusMessage& m, const QString& signature);
+    QDBusMessage call(const QDBusMessage& m, const QString& signature);
     QDBusMessage seek(const QDBusMessage& m);
     QDBusMessage setPosition(const QDBusMessage& m);
     QDBusMessage openUri(const QDBusMessage& m);
@@ -326,7 +347,7 @@ QDBusMessage MediaRemote::Impl::seek(const QDBusMessage& m)
 {
     const RemoteState s = current();
     if (s.status == RemoteStatus::Stopped) return m.createReply();
-    const std::int64_t to = std::max<std::int64_t>(0, position() + m.arguments().at(0).toLongLong());
+    const std::int64_t to = std::max<std::int64_t>(0, heldSum(position(), m.arguments().at(0).toLongLong()));
     // Past the end is the next track, when there is one.
     if (to > s.lengthUs) {
         if (s.canGoNext) run(on.next);
@@ -355,7 +376,8 @@ QDBusMessage MediaRemote::Impl::openUri(const QDBusMessage& m)
     const QString path = localFile(m.arguments().at(0).toString(), why);
     if (path.isEmpty()) return m.createErrorReply(kInvalidArgs, why);
     if (on.open && !on.open(QFile::encodeName(path).toStdString()))
-        return m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("cannot play ") + path);
+        return m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                  QStringLiteral("cannot play ") + path);
     return m.createReply();
 }
 
@@ -380,11 +402,10 @@ QDBusMessage MediaRemote::Impl::set(const QDBusMessage& m) const
     return m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"), interface + '.' + name);
 }
 
-QDBusMessage MediaRemote::Impl::call(const QDBusMessage& m)
+QDBusMessage MediaRemote::Impl::call(const QDBusMessage& m, const QString& signature)
 {
     const QString interface = m.interface();
     const QString member = m.member();
-    const QString signature = m.signature();
     if (interface == kProperties) {
         if (member == QStringLiteral("Get") && signature == QStringLiteral("ss")) return get(m);
         if (member == QStringLiteral("GetAll") && signature == QStringLiteral("s"))
@@ -404,35 +425,52 @@ QDBusMessage MediaRemote::Impl::call(const QDBusMessage& m)
                               interface + '.' + member + '(' + signature + ')');
 }
 
-bool MediaRemote::Impl::handleMessage(const QDBusMessage& m, const QDBusConnection&)
+QDBusMessage MediaRemote::Impl::answer(const QDBusMessage& m, const QString& signature)
 {
     const QString interface = m.interface();
-    if (interface != kRoot && interface != kPlayer && interface != kProperties) return false;
+    if (interface != kRoot && interface != kPlayer && interface != kProperties) return {};
     if (interface == kRoot && m.member() == QStringLiteral("Quit")) {
         // The answer goes out before the program starts to end.
-        bus.send(m.createReply());
         QTimer::singleShot(0, this, [this] { run(on.quit); });
-        return true;
+        return m.createReply();
     }
-    bus.send(call(m));
+    return call(m, signature);
+}
+
+bool MediaRemote::Impl::handleMessage(const QDBusMessage& m, const QDBusConnection&)
+{
+    const QDBusMessage reply = answer(m, m.signature());
+    if (reply.type() == QDBusMessage::InvalidMessage) return false;
+    bus.send(reply);
     announce(current());
     return true;
 }
 
-QString MediaRemote::Impl::introspect(const QString&) const
-{
-    return QString::fromLatin1(kIntrospection);
-}
+QString MediaRemote::Impl::introspect(const QString&) const { return QString::fromLatin1(kIntrospection); }
 
 MediaRemote::MediaRemote(RemoteIdentity identity, RemoteHandlers handlers)
     : d_(std::make_unique<Impl>(std::move(identity), std::move(handlers)))
-{
-}
+{}
 
 MediaRemote::~MediaRemote() = default;
 
 std::string MediaRemote::busName() const { return d_->busName.toStdString(); }
 
 void MediaRemote::refresh() { d_->announce(d_->current()); }
+
+QDBusMessage answerCall(MediaRemote& remote, const QDBusMessage& call)
+{
+    QString signature;
+    for (const QVariant& argument : call.arguments()) {
+        const char* type = argument.metaType() == QMetaType::fromType<QDBusArgument>()
+                               ? nullptr
+                               : QDBusMetaType::typeToSignature(argument.metaType());
+        if (!type) return call.createErrorReply(kInvalidArgs, QStringLiteral("no bus type: ") + argument.typeName());
+        signature += QLatin1String(type);
+    }
+    const QDBusMessage reply = remote.d_->answer(call, signature);
+    remote.d_->announce(remote.d_->current());
+    return reply;
+}
 
 }  // namespace tk

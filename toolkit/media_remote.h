@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QDBusMessage;
+
 namespace tk {
 
 enum class RemoteStatus { Stopped, Paused, Playing };
@@ -61,6 +63,7 @@ public:
     struct Impl;
 
 private:
+    friend QDBusMessage answerCall(MediaRemote& remote, const QDBusMessage& call);
     std::unique_ptr<Impl> d_;
 };
 

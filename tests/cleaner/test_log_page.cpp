@@ -26,10 +26,7 @@ std::string read(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class LogPageTest : public zelko::testing::CleanerWindowTest {
 protected:
@@ -116,12 +113,22 @@ TEST_F(LogPageTest, AFailedSaveSaysWhereAndWhy)
     const std::string missing = out.root() + "/no such folder/log.txt";
     saveTo(missing);
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0], (ShownMessage{"日志没有保存到文件\n" + missing + "\n文件夹不存在。", 16, "保存失败"}));
+    EXPECT_EQ(dialogs->messages[0],
+              (ShownMessage{"日志没有保存到文件\n" + missing + "\n文件夹不存在。", 16, "保存失败"}));
     EXPECT_EQ(log().count(), 1) << "the log stays in the list";
 
     saveTo(out.root());
     ASSERT_EQ(dialogs->messages.size(), 2u);
-    EXPECT_EQ(dialogs->messages[1], (ShownMessage{"日志没有保存到文件\n" + out.root() + "\n这是一个文件夹，不是文件。", 16, "保存失败"}));
+    EXPECT_EQ(dialogs->messages[1],
+              (ShownMessage{"日志没有保存到文件\n" + out.root() + "\n这是一个文件夹，不是文件。", 16, "保存失败"}));
+
+    const std::string pipe = out.root() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    saveTo(pipe);
+    ASSERT_EQ(dialogs->messages.size(), 3u);
+    EXPECT_EQ(dialogs->messages[2],
+              (ShownMessage{"日志没有保存到文件\n" + pipe + "\n这是一个管道或设备，不是文件。", 16, "保存失败"}));
+    EXPECT_TRUE(fs::is_fifo(pipe)) << "the pipe stays a pipe";
 }
 
 TEST_F(LogPageTest, AFullDiskKeepsTheOldFileIntact)

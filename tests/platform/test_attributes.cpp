@@ -4,18 +4,73 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
+
+// The test's own chmod, fchmodat, getxattr and lgetxattr stand in front of
+// the system's, so that a test can make the calls the attribute code makes
+// fail, or race it: the changes of permissions counted from 1 are refused
+// on demand, and the file can be swapped for another under its name as soon
+// as its flags are first read.
+namespace fault {
+std::vector<int> refusedModeChanges;
+int modeChanges = 0;
+std::function<void()> onFirstRead;
+
+bool refuseModeChange()
+{
+    const int n = ++modeChanges;
+    if (std::find(refusedModeChanges.begin(), refusedModeChanges.end(), n) == refusedModeChanges.end()) return false;
+    errno = EPERM;
+    return true;
+}
+void read()
+{
+    if (auto swap = std::exchange(onFirstRead, nullptr)) swap();
+}
+template <typename F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace fault
+
+extern "C" int chmod(const char* path, mode_t mode) noexcept
+{
+    static const auto system = fault::next<int (*)(const char*, mode_t)>("chmod");
+    return fault::refuseModeChange() ? -1 : system(path, mode);
+}
+extern "C" int fchmodat(int folder, const char* path, mode_t mode, int flags) noexcept
+{
+    static const auto system = fault::next<int (*)(int, const char*, mode_t, int)>("fchmodat");
+    return fault::refuseModeChange() ? -1 : system(folder, path, mode, flags);
+}
+extern "C" ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept
+{
+    static const auto system = fault::next<ssize_t (*)(const char*, const char*, void*, size_t)>("getxattr");
+    fault::read();
+    return system(path, name, value, size);
+}
+extern "C" ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept
+{
+    static const auto system = fault::next<ssize_t (*)(const char*, const char*, void*, size_t)>("lgetxattr");
+    fault::read();
+    return system(path, name, value, size);
+}
 
 namespace platform {
 namespace {
@@ -33,6 +88,8 @@ protected:
     }
     void TearDown() override
     {
+        fault::refusedModeChanges.clear();
+        fault::onFirstRead = nullptr;
         std::system(("chmod -R u+rwx '" + root + "'; rm -rf '" + root + "'").c_str());
         ::unsetenv("ZELKO_DRIVE_T");
         resetDriveMap();
@@ -51,9 +108,9 @@ protected:
     }
     std::string stored(const std::string& path)
     {
-        char buf[64];
-        const ssize_t n = ::lgetxattr(path.c_str(), "user.DOSATTRIB", buf, sizeof buf);
-        return n < 0 ? "<none>" : std::string(buf, static_cast<size_t>(n));
+        std::string buf(65536, '\0');
+        const ssize_t n = ::lgetxattr(path.c_str(), "user.DOSATTRIB", buf.data(), buf.size());
+        return n < 0 ? "<none>" : buf.substr(0, static_cast<size_t>(n));
     }
     std::string root;
 };
@@ -168,6 +225,69 @@ TEST_F(Attributes, OwnersWriteOthersCannot)
                                          "10: setuid";
     EXPECT_EQ(stored(theirs), "<none>");
     EXPECT_EQ(modeOf(theirs), 0666u);
+}
+
+// When any part of a write fails, the file is left as it was: its
+// permissions and its stored record, whatever that record's size.
+TEST_F(Attributes, AFailedWriteLeavesTheFileAsItWas)
+{
+    std::string longRecord = std::string("0x24") + '\0';
+    for (int i = 0; i < 2000; ++i) longRecord += static_cast<char>(i * 7);  // within what a file system keeps
+    struct Case {
+        const char* what;
+        mode_t mode;
+        std::string record;  // empty: none
+        int word;
+        std::vector<int> refused;  // the changes of permissions refused, counted from 1
+        bool saysItCouldNotPutBack;
+    };
+    const Case cases[] = {
+        {"lending the owner write is refused", 0444, "", 35, {1}, false},
+        {"making it read-only again is refused", 0444, "", 35, {2}, false},
+        {"and putting back its permissions too", 0444, "", 35, {2, 3}, true},
+        {"a long record, then read-only refused", 0644, longRecord, 1, {1}, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = file("a.tmp");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        ::lremovexattr(path.c_str(), "user.DOSATTRIB");
+        if (!c.record.empty()) {
+            ASSERT_EQ(::lsetxattr(path.c_str(), "user.DOSATTRIB", c.record.data(), c.record.size(), 0), 0);
+        }
+        const int before = fileAttributes(path);
+        fault::modeChanges = 0;
+        fault::refusedModeChanges = c.refused;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(setFileAttributes(path, c.word)) << c.what;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        fault::refusedModeChanges.clear();
+        EXPECT_EQ(stored(path), c.record.empty() ? "<none>" : c.record) << c.what;
+        EXPECT_EQ(said.find("could not be put back") != std::string::npos, c.saysItCouldNotPutBack)
+            << c.what << ": " << said;
+        if (c.saysItCouldNotPutBack) continue;  // its permissions stay as the refusal left them
+        EXPECT_EQ(modeOf(path), c.mode) << c.what;
+        EXPECT_EQ(fileAttributes(path), before) << c.what;
+    }
+    const std::string path = file("long.tmp");
+    ASSERT_EQ(::lsetxattr(path.c_str(), "user.DOSATTRIB", longRecord.data(), longRecord.size(), 0), 0);
+    EXPECT_EQ(fileAttributes(path), 36) << "a long record is read whole";
+}
+
+// A name swapped for another file between the first look and the changes:
+// the changes go to the file that was looked at, never to the one swapped in.
+TEST_F(Attributes, AFileSwappedInUnderItsNameIsNotTouched)
+{
+    const std::string path = file("a.tmp");
+    const std::string other = file("other.tmp");
+    ::chmod(path.c_str(), 0644);
+    ::chmod(other.c_str(), 0644);
+    ASSERT_EQ(::link(path.c_str(), (root + "/looked-at").c_str()), 0);
+    fault::onFirstRead = [&] { ::rename(other.c_str(), path.c_str()); };
+    EXPECT_TRUE(setFileAttributes(path, 35));
+    EXPECT_EQ(modeOf(root + "/looked-at"), 0444u);
+    EXPECT_EQ(stored(root + "/looked-at"), "0x22");
+    EXPECT_EQ(modeOf(path), 0644u) << "the file swapped in";
+    EXPECT_EQ(stored(path), "<none>") << "the file swapped in";
 }
 
 TEST_F(Attributes, FileTimeIsLocalAndNowForANewFile)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +119,27 @@ TEST_F(DeleteTest, NeverLeavesTheDriveThroughLinksOrDots)
     EXPECT_FALSE(exists(root + "/link.tmp"));
     EXPECT_TRUE(exists(outside + "/keep.tmp"));
     EXPECT_TRUE(exists(root + "/sub"));
+}
+
+// A file system mounted in a folder of the drive after its scan: the scan
+// never went there, and neither may the deletion.
+TEST_F(DeleteTest, NeverEntersAFileSystemMountedUnderTheDrive)
+{
+    fs::create_directories(root + "/sub/mnt");
+    if (mount("tmpfs", (root + "/sub/mnt").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    make(root + "/sub/mnt/a.tmp");
+    fs::create_directories(root + "/sub/mnt/deeper");
+    make(root + "/sub/mnt/deeper/b.tmp");
+    make(root + "/sub/c.tmp");
+    EXPECT_FALSE(deleteFile("C:\\sub\\mnt\\a.tmp"));
+    EXPECT_FALSE(deleteFile("C:\\sub\\mnt\\deeper\\b.tmp"));
+    FileDeleter run;
+    EXPECT_FALSE(run.deleteFile("C:\\sub\\mnt\\a.tmp"));
+    EXPECT_TRUE(run.deleteFile("C:\\sub\\c.tmp")) << "the drive's own files still go";
+    const bool kept = exists(root + "/sub/mnt/a.tmp") && exists(root + "/sub/mnt/deeper/b.tmp");
+    umount2((root + "/sub/mnt").c_str(), MNT_DETACH);
+    EXPECT_TRUE(kept);
 }
 
 TEST_F(DeleteTest, ARunOfDeletionsRefusesWhatASingleOneRefuses)

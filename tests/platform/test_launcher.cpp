@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,16 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+// close_range as an old kernel answers it, when a test asks: not there.
+bool closeRangeMissing = false;
+extern "C" int close_range(unsigned int first, unsigned int last, int flags) noexcept
+{
+    static const auto system = reinterpret_cast<int (*)(unsigned, unsigned, int)>(dlsym(RTLD_NEXT, "close_range"));
+    if (!closeRangeMissing) return system(first, last, flags);
+    errno = ENOSYS;
+    return -1;
+}
 
 namespace platform {
 namespace {
@@ -186,6 +198,59 @@ TEST_F(Launcher, TheProgramsOwnFolderComesBeforePath)
     fs::copy_file(dir_ + "/" + name, own + "/" + name);
     EXPECT_EQ(resolveProgram(name + ".exe").path, own + "/" + name);
     fs::remove(own + "/" + name);
+}
+
+// Descriptors the caller holds open, inheritable or not, stay with it, on
+// kernels with close_range and on those without.
+TEST_F(Launcher, TheCallersDescriptorsStayWithTheCaller)
+{
+    const int inheritable = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inheritable, 0);
+    ASSERT_EQ(::dup2(inheritable, 77), 77);
+    ::close(inheritable);
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "no close_range" : "close_range");
+        const std::string name = missing ? "fds-old-kernel" : "fds";
+        const std::string list = dir_ + "/" + name + ".fds";
+        writeScript(name, "echo /proc/$$/fd/* >\"" + list + ".tmp\"; mv \"" + list + ".tmp\" \"" + list + "\"\n");
+        closeRangeMissing = missing;
+        const bool started = runProgram(name);
+        closeRangeMissing = false;
+        ASSERT_TRUE(started);
+        std::string open;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!std::getline(std::ifstream(list) >> std::ws, open) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_NE(open.find("/fd/2"), std::string::npos) << open;
+        EXPECT_EQ(open.find("/fd/77"), std::string::npos) << "the caller's descriptor 77 leaked: " << open;
+    }
+    ::close(77);
+}
+
+// A name with a folder in it is absolute or in the program's own folder; the
+// folder the program was started from is never searched.
+TEST_F(Launcher, ANameWithAFolderIsNeverLookedUpInTheCurrentFolder)
+{
+    const std::string own = fs::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string sub = "zelko-launch-sub-" + std::to_string(::getpid());
+    fs::create_directories(dir_ + "/" + sub);
+    writeScript(sub + "/tool");
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    struct Case {
+        std::string name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {sub + "/tool", ""},
+        {"./" + sub + "/tool", ""},
+        {dir_ + "/" + sub + "/tool", dir_ + "/" + sub + "/tool"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(resolveProgram(c.name).path, c.path) << c.name;
+    fs::create_directories(own + "/" + sub);
+    fs::copy_file(dir_ + "/" + sub + "/tool", own + "/" + sub + "/tool");
+    EXPECT_EQ(resolveProgram(sub + "/tool").path, own + "/" + sub + "/tool") << "in the program's own folder";
+    fs::remove_all(own + "/" + sub);
+    ASSERT_EQ(::chdir("/"), 0);
 }
 
 }  // namespace

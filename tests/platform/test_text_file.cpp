@@ -7,7 +7,11 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,13 +37,20 @@ TEST(Gbk, EncodesWhatGbkHasAndGb18030TheRestKeepingStrayBytes)
         {"删除", "\xC9\xBE\xB3\xFD", "two GBK characters"},
         {"...成功!", "...\xB3\xC9\xB9\xA6!", "outcome text"},
         {"\xC7\xB9", "\xA8\xBF", "U+01F9, which GBK lacks: its GB18030 pair"},
-        {"a\xF0\x9F\x98\x80" "b", "a\x94\x39\xFC\x36" "b", "an emoji: four GB18030 bytes"},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "a\x94\x39\xFC\x36"
+         "b",
+         "an emoji: four GB18030 bytes"},
         {"bad\xFF\xFE.tmp", "bad\xFF\xFE.tmp", "bytes that are not UTF-8, unchanged"},
         {"\xE5\x88", "\xE5\x88", "a sequence cut short, unchanged"},
         {"\xC0\xAF", "\xC0\xAF", "an overlong form, unchanged"},
         {"\xED\xA0\x80", "\xED\xA0\x80", "a surrogate, unchanged"},
         {"删\xFF除", "\xC9\xBE\xFF\xB3\xFD", "a stray byte between characters"},
-        {"x\xF3\xA0\x80\x80" "y\xF3\xA0\x81\xA7", "x\xD3\x36\x95\x38" "y\xD3\x36\xA0\x31",
+        {"x\xF3\xA0\x80\x80"
+         "y\xF3\xA0\x81\xA7",
+         "x\xD3\x36\x95\x38"
+         "y\xD3\x36\xA0\x31",
          "tag characters (U+E0000, U+E0067), which glibc's GBK drops: their GB18030 forms"},
     };
     for (const Case& c : cases) EXPECT_EQ(toGbk(c.utf8), c.gbk) << c.what;
@@ -65,6 +76,12 @@ protected:
         if (mounted) umount2(dir.c_str(), MNT_DETACH);
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+    static struct stat lstatOf(const std::string& path)
+    {
+        struct stat st {};
+        lstat(path.c_str(), &st);
+        return st;
     }
     static std::string read(const std::string& path)
     {
@@ -123,10 +140,11 @@ TEST_F(WriteTest, AFileOverTheSizeLimitIsNotHalfWritten)
 {
     const std::string path = dir + "/log.txt";
     ASSERT_TRUE(writeFileReplacing(path, "old").ok());
-    struct sigaction ignore {}, before {};
+    struct sigaction ignore {
+    }, before{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &before);
-    rlimit saved {};
+    rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
     small.rlim_cur = 4096;
@@ -162,6 +180,104 @@ TEST_F(WriteTest, AFileWeMayNotWriteIsLeftAlone)
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     EXPECT_EQ(writeFileReplacing(dir + "/other.txt", "new").error, WriteError::NoAccess);
     chmod(dir.c_str(), 0755);
+}
+
+// A name that is not a file of its own: what a link names gets the bytes and
+// the link stays; a pipe, a socket or a device is refused and stays what it was.
+TEST_F(WriteTest, ALinkIsWrittenThroughAndANodeIsNeverReplaced)
+{
+    fs::create_directories(dir + "/elsewhere");
+    const std::string target = dir + "/elsewhere/log.txt";
+    ASSERT_TRUE(writeFileReplacing(target, "old").ok());
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    ASSERT_EQ(symlink(target.c_str(), (dir + "/absolute").c_str()), 0);
+    ASSERT_EQ(symlink("elsewhere/log.txt", (dir + "/relative").c_str()), 0);
+    ASSERT_EQ(symlink("relative", (dir + "/chain").c_str()), 0);
+    ASSERT_EQ(symlink("elsewhere/new.txt", (dir + "/dangling").c_str()), 0);
+    for (const char* link : {"absolute", "relative", "chain"}) {
+        ASSERT_TRUE(writeFileReplacing(dir + "/" + link, link).ok()) << link;
+        EXPECT_TRUE(S_ISLNK(lstatOf(dir + "/" + link).st_mode)) << link << " is still a link";
+        EXPECT_EQ(read(target), link);
+        EXPECT_EQ(lstatOf(target).st_mode & 07777, 0604u) << link;
+    }
+    ASSERT_TRUE(writeFileReplacing(dir + "/dangling", "made").ok());
+    EXPECT_EQ(read(dir + "/elsewhere/new.txt"), "made") << "the file a dangling link names is made";
+
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("pipe", (dir + "/to-pipe").c_str()), 0);
+    ASSERT_EQ(symlink("elsewhere", (dir + "/to-folder").c_str()), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir + "/socket";
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(sock);
+    struct Case {
+        std::string name;
+        WriteError error;
+    };
+    std::vector<Case> cases = {
+        {"pipe", WriteError::NotRegular},
+        {"to-pipe", WriteError::NotRegular},
+        {"socket", WriteError::NotRegular},
+        {"to-folder", WriteError::NotAFile},
+    };
+    // The null device's own numbers, on a node of our own: saving over it as root replaced the node.
+    if (mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        cases.push_back({"null", WriteError::NotRegular});
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        const struct stat before = lstatOf(path);
+        const WriteResult r = writeFileReplacing(path, "new");
+        EXPECT_EQ(r.error, c.error) << c.name << ": " << r.detail;
+        const struct stat after = lstatOf(path);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name << " was replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    }
+    EXPECT_TRUE(S_ISFIFO(lstatOf(dir + "/pipe").st_mode));
+    EXPECT_EQ(entries(), 5 + cases.size()) << "the folder, four links and the nodes: no temporary file left";
+}
+
+// A replaced file keeps its owner and group: root gives the new file away;
+// anyone else saving over someone else's file writes over it in place.
+TEST_F(WriteTest, AReplacedFileKeepsItsOwner)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        uid_t saver;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"theirs-saved-by-root", 65534, 65534, 0, 0640},
+        {"roots-saved-by-nobody", 0, 65534, 65534, 0664},
+        {"set-id-kept", 65534, 65534, 0, 02660},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(writeFileReplacing(path, "old content, longer than the new").ok());
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (c.saver != 0 && (setgid(65534) != 0 || setuid(c.saver) != 0)) _exit(10);
+            _exit(writeFileReplacing(path, "new").ok() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        EXPECT_EQ(read(path), "new") << c.name;
+        const struct stat st = lstatOf(path);
+        EXPECT_EQ(st.st_uid, c.owner) << c.name;
+        EXPECT_EQ(st.st_gid, c.group) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    }
+    EXPECT_EQ(entries(), std::size(cases)) << "no temporary file left";
 }
 
 }  // namespace

@@ -178,6 +178,12 @@ TEST_F(RemoteOnBus, PlaysPausesSeeksAndStopsAsTheWindowShows)
     EXPECT_NEAR(position(), 500'000, 100'000);
     ASSERT_TRUE(player("Seek", {"-9000000"}).ok);
     EXPECT_NEAR(position(), 0, 100'000);
+    // Offsets at the ends of their range: past the end with nothing next, and before the start.
+    ASSERT_TRUE(player("SetPosition", {QString::fromStdString(trackId), "2000000"}).ok);
+    ASSERT_TRUE(player("Seek", {"9223372036854775807"}).ok);
+    EXPECT_NEAR(position(), 2'000'000, 100'000) << "past the end, and no next track";
+    ASSERT_TRUE(player("Seek", {"-9223372036854775808"}).ok);
+    EXPECT_NEAR(position(), 0, 100'000);
 
     ASSERT_TRUE(player("PlayPause").ok);
     EXPECT_EQ(status(), kPlaying);
