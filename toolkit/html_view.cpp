@@ -63,6 +63,8 @@ public:
 
     bool admits(const QUrl& url) const { return origin_.admits(url); }
 
+    int turnedAway = 0;  // navigations refused or taken back
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
@@ -73,7 +75,9 @@ protected:
             origin_.set(url);
             return true;
         }
-        return origin_.admits(url);
+        const bool admitted = origin_.admits(url);
+        if (!admitted) ++turnedAway;
+        return admitted;
     }
 
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
@@ -127,7 +131,10 @@ public:
             // A destroyed window's view may still finish a load before it goes: nobody waits for it.
             if (loadFinished && !(owner && owner->destroyed())) loadFinished(ok);
             // A navigation that never asked (a link to about:blank) is taken back.
-            if (!url().isEmpty() && !page->admits(url())) QTimer::singleShot(0, this, [this] { load(start_); });
+            if (!url().isEmpty() && !page->admits(url())) {
+                ++page->turnedAway;
+                QTimer::singleShot(0, this, [this] { load(start_); });
+            }
         });
         // Once: a page that fails shows the engine's error page and is not retried.
         load(start);
@@ -209,6 +216,13 @@ std::string htmlViewAddress(Control& view)
 {
     auto* v = viewOf(view);
     return v ? v->url().toString().toStdString() : std::string();
+}
+
+int htmlViewTurnedAway(Control& view)
+{
+    auto* v = viewOf(view);
+    auto* page = v ? dynamic_cast<Page*>(v->page()) : nullptr;
+    return page ? page->turnedAway : 0;
 }
 
 std::string htmlViewTitle(Control& view)

@@ -45,6 +45,9 @@ void tellPage(Control& view, const std::string& event, const PageValue& data);
 // What the view shows now.
 std::string htmlViewAddress(Control& view);
 std::string htmlViewTitle(Control& view);
+// How many navigations away from the page's origin the view has turned away:
+// refused before they started, or taken back once they had come.
+int htmlViewTurnedAway(Control& view);
 // The last load has finished: true when the page came, false for an error page.
 void onLoadFinished(Control& view, std::function<void(bool ok)> f);
 // The items of the view's context menu as it would open now.

@@ -60,6 +60,14 @@ std::string BarTest::pageState(const std::string& field)
     return script("String(JSON.parse(nimbrelPlayer.state())." + field + ")");
 }
 
+bool BarTest::waitPainted()
+{
+    // A frame callback runs once the page draws; the second, once that frame is out.
+    script("window.zelkoPainted = false;"
+           "requestAnimationFrame(() => requestAnimationFrame(() => { window.zelkoPainted = true; })); 'ok'");
+    return waitFor([this] { return script("String(window.zelkoPainted)") == "true"; });
+}
+
 void BarTest::clickPage(const std::string& id)
 {
     const std::string box = "document.getElementById('" + id + "').getBoundingClientRect()";

@@ -33,6 +33,8 @@ protected:
 
     // A field of the page's own state function, as text.
     std::string pageState(const std::string& field);
+    // Waits until the page has drawn a frame, so that a click lands on what it shows.
+    bool waitPainted();
     // A click in the middle of the page's element `id`, as the user makes it.
     void clickPage(const std::string& id);
     // The address typed into the page's box and Enter pressed.

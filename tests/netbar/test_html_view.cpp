@@ -13,6 +13,7 @@
 #include "netbar/edge.h"
 #include "netbar/start_page.h"
 #include "tests/netbar/fixture.h"
+#include "tests/support/radio_server.h"
 #include "toolkit/html_view.h"
 #include "toolkit/internal.h"
 
@@ -99,7 +100,7 @@ TEST_F(StartPageTest, APageThatCannotLoadShowsTheErrorPageOnceAndTheBarCarriesOn
         tk::Window& b = start();
         EXPECT_FALSE(waitLoaded());
         // No retry: the one failed load stays the only one.
-        waitFor([] { return false; }, 1500);
+        EXPECT_FALSE(waitFor([&] { return loads.size() > 1; }, 1500)) << "the failed load was tried again";
         EXPECT_EQ(loads.size(), 1u);
         mouseAt(10, 600);
         edgeTick(b);
@@ -131,28 +132,56 @@ TEST_F(BarTest, StaysOnItsStartPagesOrigin)
 {
     start();
     ASSERT_TRUE(waitLoaded());
+    // A page that would load, and the kinds the engine itself never starts.
+    zelko::testing::RadioServer web;
+    // Who turns an attempt away: the view refuses it before it starts, or
+    // takes it back once the engine went there without asking; or the engine
+    // itself never starts it.
+    enum class Stop { Refused, TakenBack, Engine };
     const struct {
         const char* how;
-        const char* code;
+        std::string code;
+        Stop stop;
     } attempts[] = {
-        {"location", "location.href = 'http://127.0.0.1:9/'"},
-        {"link", "const a = document.createElement('a'); a.href = 'about:blank'; document.body.append(a); a.click()"},
-        {"view source", "location.href = 'view-source:zelko://nimbrel/play.htm'"},
-        {"data", "location.href = 'data:text/html,<p>elsewhere'"},
-        {"another host", "location.href = 'zelko://other/play.htm'"},
+        {"a live web page", "location.href = '" + web.url("/page.html") + "'", Stop::Refused},
+        {"location", "location.href = 'http://127.0.0.1:9/'", Stop::Refused},
+        {"link", "const a = document.createElement('a'); a.href = 'about:blank'; document.body.append(a); a.click()",
+         Stop::TakenBack},
+        {"view source", "location.href = 'view-source:zelko://nimbrel/play.htm'", Stop::Engine},
+        {"data", "location.href = 'data:text/html,<p>elsewhere'", Stop::Engine},
+        {"another host", "location.href = 'zelko://other/play.htm'", Stop::Refused},
+    };
+    // After each attempt the page goes on to a marker page of its own origin;
+    // once the marker shows and stays, no navigation is pending. An attempt
+    // the view turns away is seen turned away first, so that the marker cannot
+    // overtake it while it loads.
+    int marker = 0;
+    auto reachesMarker = [&] {
+        const std::string page = std::string(kOwnPlayerPage) + "?marker=" + std::to_string(++marker);
+        script("location.href = '" + page + "'; 'ok'");
+        return waitFor([&] { return tk::htmlViewAddress(view()) == page; }) &&
+               !waitFor([&] { return tk::htmlViewAddress(view()) != page; }, 300);
     };
     for (const auto& a : attempts) {
         SCOPED_TRACE(a.how);
-        script(std::string(a.code) + "; 'tried'");
-        waitFor([] { return false; }, 600);
-        EXPECT_EQ(tk::htmlViewAddress(view()), kOwnPlayerPage);
+        const int before = tk::htmlViewTurnedAway(view());
+        const int pages = std::stoi(script("String(history.length)"));
+        script(a.code + "; 'tried'");
+        if (a.stop != Stop::Engine) {
+            EXPECT_TRUE(waitFor([&] { return tk::htmlViewTurnedAway(view()) > before; })) << "never turned away";
+            EXPECT_TRUE(waitFor([&] { return tk::htmlViewAddress(view()).rfind(kOwnPlayerPage, 0) == 0; }));
+        }
+        EXPECT_TRUE(reachesMarker()) << "left for " << tk::htmlViewAddress(view());
+        // Never started, an attempt leaves no page in the history.
+        if (a.stop != Stop::TakenBack) {
+            EXPECT_EQ(std::stoi(script("String(history.length)")), pages + 1);
+        }
     }
     // A new window opens nowhere.
     const auto windows = QApplication::topLevelWidgets().size();
     script("window.open('zelko://nimbrel/play.htm'); 'ok'");
-    waitFor([] { return false; }, 600);
+    EXPECT_TRUE(reachesMarker());
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
-    EXPECT_EQ(tk::htmlViewAddress(view()), kOwnPlayerPage);
     // Its own origin is fine.
     script("location.href = 'zelko://nimbrel/play.htm?again'; 'ok'");
     EXPECT_TRUE(waitFor([&] { return tk::htmlViewAddress(view()) == "zelko://nimbrel/play.htm?again"; }));
@@ -209,7 +238,7 @@ TEST_F(PlayerPageTest, PlaysALocalFileByItsAddressAndTheTimeMoves)
     ASSERT_TRUE(waitLoaded());
     const std::string url = QUrl::fromLocalFile(QString::fromStdString(wav)).toString(QUrl::FullyEncoded).toStdString();
     script("document.getElementById('address').value = '" + url + "'; 'ok'");
-    waitFor([] { return false; }, 300);
+    ASSERT_TRUE(waitPainted());
     click("play");
     EXPECT_TRUE(waitFor([&] { return state("time") == "00:01 / 00:04"; })) << state("time") << " " << state("title");
     EXPECT_EQ(state("title"), "测试 tone.wav");
@@ -219,8 +248,7 @@ TEST_F(PlayerPageTest, PlaysALocalFileByItsAddressAndTheTimeMoves)
     EXPECT_TRUE(waitFor([&] { return state("state") == "paused"; }));
     EXPECT_EQ(state("playing"), "false");
     const std::string held = state("position");
-    waitFor([] { return false; }, 500);
-    EXPECT_EQ(state("position"), held);
+    EXPECT_FALSE(waitFor([&] { return state("position") != held; }, 500)) << "moved on from " << held;
 }
 
 TEST_F(PlayerPageTest, PicksALocalFileThroughTheDialogHost)
@@ -228,8 +256,7 @@ TEST_F(PlayerPageTest, PicksALocalFileThroughTheDialogHost)
     start();
     ASSERT_TRUE(waitLoaded());
     dialogs->files.push_back(wav);
-    // Wait for the page to be painted so the click lands on the pick button.
-    waitFor([] { return false; }, 500);
+    ASSERT_TRUE(waitPainted());
     click("pick");
     EXPECT_TRUE(waitFor([&] { return !dialogs->fileRequests.empty(); })) << "no file dialog";
     EXPECT_TRUE(waitFor([&] { return state("title") == "测试 tone.wav" && state("playing") == "true"; }));
