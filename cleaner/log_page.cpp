@@ -1,6 +1,7 @@
 #include "cleaner/log_page.h"
 
 #include "cleaner/forms.h"
+#include "platform/gbk.h"
 
 namespace brenvik {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/text_file.h"
+#include "platform/replace_file.h"
 #include "toolkit/toolkit.h"
 
 namespace brenvik {

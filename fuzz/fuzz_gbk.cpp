@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/utf8.h"
-#include "platform/text_file.h"
+#include "platform/gbk.h"
 
 namespace {
 

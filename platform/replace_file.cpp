@@ -1,5 +1,5 @@
 // Replacing a whole file so that it is either the old one or the new one.
-#include "platform/text_file.h"
+#include "platform/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

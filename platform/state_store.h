@@ -31,7 +31,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/replace_file.h"
 
 namespace platform {
 

@@ -1,6 +1,7 @@
 // GBK text and whole-file replacement on real files; the full-disk case on a
 // small tmpfs when the tests may mount one, and on the file size limit always.
-#include "platform/text_file.h"
+#include "platform/gbk.h"
+#include "platform/replace_file.h"
 
 #include <gtest/gtest.h>
 

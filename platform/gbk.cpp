@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "platform/gbk.h"
 
 #include <iconv.h>
 

@@ -1,14 +1,10 @@
-// Writing whole files, and text in the GBK code page.
+// Writing whole files: the new bytes take the name only once they are on the disk.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace platform {
-
-// UTF-8 text to GBK bytes. A character GBK lacks is written in its GB18030
-// form; bytes that are not UTF-8 (a file name's, say) are kept unchanged.
-std::string toGbk(std::string_view utf8);
 
 enum class WriteError {
     None,
@@ -36,8 +32,5 @@ struct WriteResult {
 // cannot be given its owner as a new file and is written over in place,
 // once room for the new bytes is there.
 WriteResult writeFileReplacing(const std::string& path, std::string_view bytes);
-
-// writeFileReplacing(path, toGbk(text)).
-WriteResult writeGbkTextFile(const std::string& path, std::string_view text);
 
 }  // namespace platform
