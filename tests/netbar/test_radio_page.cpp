@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -32,11 +34,21 @@ std::string soundServerStreams()
     return text;
 }
 
+// A stream of this very bar, playing: other tests beside this one play
+// their own sound on the same server.
 bool soundFromTheBar()
 {
     const std::string streams = soundServerStreams();
-    return streams.find("application.name = \"Nimbrel\"") != std::string::npos &&
-           streams.find("Corked: no") != std::string::npos;
+    const std::string ours = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
+    for (std::size_t at = streams.find("Sink Input #"); at != std::string::npos;) {
+        const std::size_t next = streams.find("Sink Input #", at + 1);
+        const std::string stream = streams.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (stream.find(ours) != std::string::npos && stream.find("application.name = \"Nimbrel\"") != std::string::npos &&
+            stream.find("Corked: no") != std::string::npos)
+            return true;
+        at = next;
+    }
+    return false;
 }
 
 class RadioPageTest : public BarTest {
