@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "fuzz/fuzz_input.h"
 #include "platform/media.h"
 
 namespace {
@@ -36,28 +37,7 @@ public:
     }
 };
 
-// Reads what the input holds next, or zero once it runs out.
-struct Input {
-    const std::uint8_t* data;
-    size_t size;
-    std::uint8_t byte()
-    {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-    // Up to the next NUL, or the rest.
-    std::string_view part()
-    {
-        const auto* end = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
-        const size_t n = end ? static_cast<size_t>(end - data) : size;
-        std::string_view text(reinterpret_cast<const char*>(data), n);
-        data += n;
-        size -= n;
-        if (size > 0) byte();
-        return text;
-    }
-};
+using Input = zelko::fuzz::Input;
 
 // The reply buffer is exactly `length` bytes of its own, so one byte past it
 // is a heap overflow the address sanitizer reports.

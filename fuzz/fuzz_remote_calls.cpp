@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_input.h"
 #include "platform/mixer.h"
 #include "player/forms.h"
 #include "player/remote.h"
@@ -48,39 +49,7 @@ namespace {
     std::abort();
 }
 
-// Reads what the input holds next, or zeros once it runs out.
-struct Input {
-    const std::uint8_t* data;
-    size_t size;
-    std::uint8_t byte()
-    {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-    std::uint64_t bits64()
-    {
-        std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v = v << 8 | byte();
-        return v;
-    }
-    template <typename T, size_t N>
-    const T& pick(const std::array<T, N>& table)
-    {
-        return table[byte() % N];
-    }
-    // Up to the next NUL, or the rest.
-    std::string_view part()
-    {
-        const auto* end = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
-        const size_t n = end ? static_cast<size_t>(end - data) : size;
-        std::string_view text(reinterpret_cast<const char*>(data), n);
-        data += n;
-        size -= n;
-        if (size > 0) byte();
-        return text;
-    }
-};
+using Input = zelko::fuzz::Input;
 
 const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");

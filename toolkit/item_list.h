@@ -92,6 +92,7 @@ public:
     // Rows as they are before the call; out-of-range and repeated rows are
     // ignored. One linear pass, whatever their number.
     void removeRows(std::vector<int> rows);
+    using QAbstractListModel::removeRows;  // the model's own, by range, stays callable
     void clear();
     // Tells the view of rows added since it last heard; they reach it on
     // the next round of events otherwise.
