@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "netbar/forms.h"
 #include "netbar/now_showing.h"
 #include "netbar/picking.h"
 #include "platform/text.h"
@@ -14,8 +15,6 @@ namespace {
 
 using platform::radio::State;
 using tk::PageValue;
-
-const char* const kView = "超文本浏览框1";
 
 PageValue statusRecord(const platform::radio::Status& s)
 {
@@ -159,7 +158,7 @@ private:
         if (saveMemory(state_->memory)) state_->memoryChanged = false;
     }
 
-    void tell(const std::string& event, const PageValue& data) { tk::tellPage(bar_.control(kView), event, data); }
+    void tell(const std::string& event, const PageValue& data) { tk::tellPage(bar_.control(ctl::kPageView), event, data); }
 
     tk::Window& bar_;
     std::shared_ptr<BarState> state_;
@@ -182,7 +181,7 @@ void linkPage(tk::Window& bar, std::shared_ptr<BarState> state)
     state->memory = loadMemory();
     auto link = std::make_shared<Link>(bar, std::move(state));
     using Args = const std::vector<PageValue>&;
-    tk::offerPageVerbs(bar.control(kView),
+    tk::offerPageVerbs(bar.control(ctl::kPageView),
                        {
                            {"ready", [link](Args) { link->ready(); }},
                            {"play", [link](Args a) { link->play(textOf(a, 0)); }},

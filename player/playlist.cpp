@@ -12,8 +12,6 @@ namespace zelvora {
 
 namespace {
 
-constexpr const char* kContextMenu = "右键菜单";
-
 tk::Control& control(const char* name) { return playlistWindow()->control(name); }
 tk::Control& list() { return control(ctl::kPlaylist); }
 
@@ -87,7 +85,7 @@ void showPlaylist(bool shown)
     if (shown) dockPlaylist();
     playlist->setVisible(shown);
     if (shown) dockPlaylist();
-    if (tk::Window* main = tk::findWindow(kMainWindow)) main->control(kContextMenu).setItemChecked(0, shown);
+    if (tk::Window* main = tk::findWindow(kMainWindow)) main->control(ctl::kContextMenu).setItemChecked(0, shown);
 }
 
 void togglePlaylist()
@@ -186,7 +184,7 @@ void bindPlaylistWindow(tk::Window& playlist)
 void bindPlaylistToMain(tk::Window& main)
 {
     main.onMoved(dockPlaylist);
-    tk::Control& menu = main.control(kContextMenu);
+    tk::Control& menu = main.control(ctl::kContextMenu);
     main.setContextMenu(menu);
     menu.onItemClicked([](int) { togglePlaylist(); });
     main.onKey("Ctrl+L", togglePlaylist);
