@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     }
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    auto session = platform::radio::openSession();
+    auto session = platform::radio::openSession("Nimbrel");
     if (!session) return 1;
     platform::radio::Status shown;
     shown.state = platform::radio::State::Failed;  // so that the first status prints

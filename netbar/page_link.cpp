@@ -132,7 +132,7 @@ private:
     {
         if (!state_->radioTried) {
             state_->radioTried = true;
-            state_->radio = platform::radio::openSession();
+            state_->radio = platform::radio::openSession("Nimbrel");
             if (state_->radio) {
                 state_->radio->setVolume(state_->memory.volume);
                 tk::onReadable(bar_, state_->radio->descriptor(), [link = shared_from_this()] { link->news(); });

@@ -26,6 +26,12 @@ using media::Stream;
 using media::Word;
 using Devices = std::map<std::string, std::unique_ptr<Stream>>;
 
+std::string& soundClient()
+{
+    static std::string name;
+    return name;
+}
+
 // One command as a verb's handler sees it: the word after the verb, the rest
 // of the words, and the device that word names when the verb needs one.
 struct Call {
@@ -116,7 +122,8 @@ int openVerb(Call& call)
     if (name.empty() && !call.name.quoted) return MCIERR_MISSING_PARAMETER;
     if (name == "all" || call.devices.count(name)) return MCIERR_DUPLICATE_ALIAS;
     std::unique_ptr<Stream> device;
-    const media::Output output{static_cast<std::uintptr_t>(o.parent.value_or(0)), toolkitDisplay(), pictureHost()};
+    const media::Output output{static_cast<std::uintptr_t>(o.parent.value_or(0)), toolkitDisplay(), pictureHost(),
+                               soundClient().empty() ? nullptr : soundClient().c_str()};
     const int code = media::openStream(call.name.text, output, device);
     if (code) return code;
     call.devices[name] = std::move(device);
@@ -325,6 +332,11 @@ void logCommand(std::string_view command, int code, const std::string& reply)
 void setMediaEngine(std::unique_ptr<MediaEngine> engine)
 {
     engineSlot() = std::move(engine);
+}
+
+void setSoundClientName(const std::string& name)
+{
+    soundClient() = name;
 }
 
 int mciSendString(std::string_view command, char* reply, int replyLength, std::uintptr_t /*callback*/)

@@ -48,6 +48,10 @@ public:
 // Null restores the system's engine.
 void setMediaEngine(std::unique_ptr<MediaEngine> engine);
 
+// The name the sound server lists this program's sound under ("Zelvora");
+// set once, before the first open.
+void setSoundClientName(const std::string& name);
+
 // How many times the engine has brought a stream to its first picture in this
 // process: once for every open, unless a sink that cannot draw on this
 // display hands the picture to the next kind. Loads the engine.

@@ -98,7 +98,7 @@ int Device::buildPipeline(const std::string& path, const Output& output, const s
     const gst::Text uri(gst_filename_to_uri(path.c_str(), &rawError));
     const gst::Error error(rawError);
     if (!uri) return MCIERR_FILE_NOT_FOUND;
-    const gst::Element audio = makeAudioSink();
+    const gst::Element audio = makeAudioSink(output.soundClient);
     videoSink_ = makeVideoOutput(playbin, kinds, output);
     output_ = output;
     if (!audio || !videoSink_) {

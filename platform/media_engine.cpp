@@ -72,10 +72,10 @@ std::uint64_t mediaPrerollCount()
 
 namespace platform::radio {
 
-std::unique_ptr<Session> openSession()
+std::unique_ptr<Session> openSession(const std::string& soundClient)
 {
     static const auto open = reinterpret_cast<SessionEntry>(media::engineEntry(kSessionEntryName));
-    return std::unique_ptr<Session>(open ? open() : nullptr);
+    return std::unique_ptr<Session>(open ? open(soundClient.c_str()) : nullptr);
 }
 
 }  // namespace platform::radio

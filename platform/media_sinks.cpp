@@ -42,7 +42,7 @@ void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
 // sink held in READY for the life of the process keeps the thread alive. Its
 // client name is its own, so later sinks never share its connection, which
 // stays dead after a sound-server restart.
-void keepSoundServerThread()
+void keepSoundServerThread(const char* client)
 {
     static std::mutex guard;
     static GstElement* keeper = nullptr;  // held to the end on purpose
@@ -50,7 +50,8 @@ void keepSoundServerThread()
     if (keeper) return;
     gst::Element idle = gst::sink(gst_element_factory_make("pulsesink", nullptr));
     if (!idle) return;
-    g_object_set(idle.get(), "client-name", "Zelvora sound thread", nullptr);
+    const std::string name = std::string(client ? client : "zelko") + " sound thread";
+    g_object_set(idle.get(), "client-name", name.c_str(), nullptr);
     if (gst_element_set_state(idle.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS) keeper = idle.release();
     else gst_element_set_state(idle.get(), GST_STATE_NULL);
 }
@@ -69,10 +70,11 @@ bool gstReady()
     return ready;
 }
 
-gst::Element makeAudioSink()
+gst::Element makeAudioSink(const char* client)
 {
-    keepSoundServerThread();
+    keepSoundServerThread(client);
     if (gst::Element pulse = gst::sink(gst_element_factory_make("pulsesink", nullptr))) {
+        if (client) g_object_set(pulse.get(), "client-name", client, nullptr);
         const bool answers = gst_element_set_state(pulse.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
         gst_element_set_state(pulse.get(), GST_STATE_NULL);
         if (answers) return pulse;

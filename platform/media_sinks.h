@@ -14,8 +14,9 @@ namespace platform::media {
 bool gstReady();
 
 // The sound server's sink when one answers; playbin's own choice would fall
-// silently to a fake sink and lose the clock that paces playback.
-gst::Element makeAudioSink();
+// silently to a fake sink and lose the clock that paces playback. `client`
+// names the program to the sound server; null leaves the server's default.
+gst::Element makeAudioSink(const char* client);
 
 // What shows a video's picture. Nowhere still decodes it, paced by the clock.
 enum class VideoOutput { Nowhere, Gl, X, Painted };

@@ -39,6 +39,8 @@ struct Output {
     std::uintptr_t window = 0;
     NativeDisplay display;
     PictureHost* pictures = nullptr;
+    // Whose sound it is, as the sound server lists it; null: the server's default.
+    const char* soundClient = nullptr;
 };
 
 // Opens `path`, drawing into `output` when it has a picture; MCIERR_INTERNAL

@@ -81,11 +81,12 @@ public:
     virtual int descriptor() const = 0;
 };
 
-// A session on the media engine; null when the engine cannot be loaded.
-std::unique_ptr<Session> openSession();
+// A session on the media engine, its sound listed by the sound server under
+// `soundClient` ("Nimbrel"); null when the engine cannot be loaded.
+std::unique_ptr<Session> openSession(const std::string& soundClient);
 
 // The module's entry point, looked up by this name.
-using SessionEntry = Session* (*)();
+using SessionEntry = Session* (*)(const char* soundClient);
 inline constexpr const char* kSessionEntryName = "zelko_radio_open";
 
 }  // namespace platform::radio

@@ -155,21 +155,21 @@ struct IcyTap {
     }
 };
 
-std::unique_ptr<StreamPlayer> StreamPlayer::start(const std::string& uri, int volume, MessageSink sink)
+std::unique_ptr<StreamPlayer> StreamPlayer::start(const std::string& uri, int volume, const std::string& soundClient,
+                                                  MessageSink sink)
 {
     if (!media::gstReady()) return nullptr;
     std::unique_ptr<StreamPlayer> player(new StreamPlayer());
-    if (!player->build(uri, volume, std::move(sink))) return nullptr;
+    if (!player->build(uri, volume, soundClient, std::move(sink))) return nullptr;
     if (gst_element_set_state(player->pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return nullptr;
     return player;
 }
 
-bool StreamPlayer::build(const std::string& uri, int volume, MessageSink sink)
+bool StreamPlayer::build(const std::string& uri, int volume, const std::string& soundClient, MessageSink sink)
 {
     pipeline_ = gst::sink(gst_element_factory_make("playbin", nullptr));
-    const gst::Element audio = media::makeAudioSink();
+    const gst::Element audio = media::makeAudioSink(soundClient.empty() ? nullptr : soundClient.c_str());
     if (!pipeline_ || !audio) return false;
-    if (hasProperty(audio.get(), "client-name")) g_object_set(audio.get(), "client-name", "Nimbrel", nullptr);
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "audio-sink", audio.get(), "flags", kAudioOnly, nullptr);
     setVolume(volume);
     tap_ = std::make_shared<IcyTap>();

@@ -32,8 +32,10 @@ public:
         Failed,    // see problem()
     };
 
-    // Starts `uri` playing at `volume` percent; null when no pipeline can be built.
-    static std::unique_ptr<StreamPlayer> start(const std::string& uri, int volume, MessageSink sink);
+    // Starts `uri` playing at `volume` percent, its sound listed by the sound
+    // server under `soundClient`; null when no pipeline can be built.
+    static std::unique_ptr<StreamPlayer> start(const std::string& uri, int volume, const std::string& soundClient,
+                                               MessageSink sink);
     ~StreamPlayer();
     StreamPlayer(const StreamPlayer&) = delete;
     StreamPlayer& operator=(const StreamPlayer&) = delete;
@@ -55,7 +57,7 @@ public:
 
 private:
     StreamPlayer() = default;
-    bool build(const std::string& uri, int volume, MessageSink sink);
+    bool build(const std::string& uri, int volume, const std::string& soundClient, MessageSink sink);
     Change changeOf(GstMessage* message);
     Change buffering(GstMessage* message);
     Change tags(GstMessage* message);

@@ -16,8 +16,9 @@ namespace {
 
 class RadioSession final : public Session {
 public:
-    RadioSession()
-        : inbox_(std::make_shared<Inbox>()),
+    explicit RadioSession(std::string soundClient)
+        : soundClient_(std::move(soundClient)),
+          inbox_(std::make_shared<Inbox>()),
           changed_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
           worker_([this] { run(); })
     {}
@@ -70,7 +71,7 @@ private:
     {
         Tuner tuner(
             inbox_, inbox_->transportWaiting(), [this] { return transportWaiting(); },
-            [this](const Status& s) { publish(s); });
+            [this](const Status& s) { publish(s); }, soundClient_);
         for (;;) {
             batch_ = inbox_->take(tuner.wakeAt());
             while (!batch_.empty()) {
@@ -87,6 +88,7 @@ private:
         }
     }
 
+    const std::string soundClient_;
     std::shared_ptr<Inbox> inbox_;
     OwnedFd changed_;
     std::mutex lock_;
@@ -99,7 +101,7 @@ private:
 
 }  // namespace platform::radio
 
-extern "C" __attribute__((visibility("default"))) platform::radio::Session* zelko_radio_open()
+extern "C" __attribute__((visibility("default"))) platform::radio::Session* zelko_radio_open(const char* soundClient)
 {
-    return new platform::radio::RadioSession();
+    return new platform::radio::RadioSession(soundClient ? soundClient : "");
 }

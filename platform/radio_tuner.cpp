@@ -25,8 +25,13 @@ Problem problemOfAddress(AddressProblem p)
 
 }  // namespace
 
-Tuner::Tuner(std::shared_ptr<Inbox> inbox, GCancellable* cancel, std::function<bool()> interrupted, Publish publish)
-    : inbox_(std::move(inbox)), cancel_(cancel), interrupted_(std::move(interrupted)), publish_(std::move(publish))
+Tuner::Tuner(std::shared_ptr<Inbox> inbox, GCancellable* cancel, std::function<bool()> interrupted, Publish publish,
+             std::string soundClient)
+    : inbox_(std::move(inbox)),
+      cancel_(cancel),
+      interrupted_(std::move(interrupted)),
+      publish_(std::move(publish)),
+      soundClient_(std::move(soundClient))
 {}
 
 Tuner::~Tuner() = default;
@@ -77,7 +82,7 @@ bool Tuner::startTry(const Leaf& leaf)
     player_.reset();
     const unsigned generation = ++generation_;
     player_ = StreamPlayer::start(
-        leaf.probe.address.text(), status_.volume,
+        leaf.probe.address.text(), status_.volume, soundClient_,
         [inbox = inbox_, generation](gst::Message m) { inbox->postMessage(std::move(m), generation); });
     if (!player_) return false;
     leaf_ = leaf;

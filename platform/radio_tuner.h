@@ -29,7 +29,9 @@ public:
     // `interrupted` says that a newer command waits, so that a walk or a
     // reconnection stops at its next step; `cancel` cuts a probe short.
     // `publish` shows the status before the radio goes off to the network.
-    Tuner(std::shared_ptr<Inbox> inbox, GCancellable* cancel, std::function<bool()> interrupted, Publish publish);
+    // The streams' sound is listed by the sound server under `soundClient`.
+    Tuner(std::shared_ptr<Inbox> inbox, GCancellable* cancel, std::function<bool()> interrupted, Publish publish,
+          std::string soundClient);
     ~Tuner();
 
     void command(const Command& command);
@@ -66,6 +68,7 @@ private:
     GCancellable* cancel_;
     std::function<bool()> interrupted_;
     Publish publish_;
+    const std::string soundClient_;
     Status status_;
     Phase phase_ = Phase::Idle;
     std::string typed_;  // the address last asked for

@@ -122,6 +122,7 @@ int runPlayer(int argc, char** argv)
         instance = std::make_unique<tk::SingleInstance>("Zelvora", tk::InstanceRequest{line.files});
         if (instance->anotherRuns()) return instance->exitCode();
     }
+    platform::setSoundClientName("Zelvora");
     tk::Window* main = startPlayer(app, line.files);
     if (!main) app.exit(0);
     if (instance) instance->onRequest([](const tk::InstanceRequest& r) { takeHandOver(r.files); });

@@ -323,7 +323,7 @@ TEST_F(MediaFaults, ABrokenStreamWhoseStopDeadlocksStillAnswers)
 TEST_F(MediaFaults, FormatQueriesWhileTheSoundSinkClosesFindItsThreadAlive)
 {
     ASSERT_TRUE(media::gstReady());
-    const gst::Element sink = media::makeAudioSink();
+    const gst::Element sink = media::makeAudioSink(nullptr);
     ASSERT_TRUE(sink);
     if (std::string(G_OBJECT_TYPE_NAME(sink.get())) != "GstPulseSink") {
         if (std::getenv("ZELKO_REQUIRE_PULSE")) FAIL() << "no sound server answered";

@@ -25,7 +25,7 @@ class RadioTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session = openSession();
+        session = openSession("test radio");
         ASSERT_NE(session, nullptr) << "the media engine did not load";
     }
 
