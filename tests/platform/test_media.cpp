@@ -653,15 +653,34 @@ WindowPicture sampleWindow(Display* display, Window window, int width, int heigh
     return seen;
 }
 
+// A 400 x 300 window on the drawing display for a device to draw in; gone
+// with the test, however the test ends.
+class ParentWindow {
+public:
+    explicit ParentWindow(Display* display) : display_(display)
+    {
+        const int screen = DefaultScreen(display);
+        id_ = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 400, 300, 0,
+                                  BlackPixel(display, screen), BlackPixel(display, screen));
+        XMapWindow(display, id_);
+        XSync(display, False);
+    }
+    ~ParentWindow() { XDestroyWindow(display_, id_); }
+    ParentWindow(const ParentWindow&) = delete;
+    ParentWindow& operator=(const ParentWindow&) = delete;
+    Window id() const { return id_; }
+
+private:
+    Display* display_;
+    Window id_;
+};
+
 TEST_F(Media, DrawsTheVideoInsideTheParentWindow)
 {
     Display* display = zelko::testing::drawingDisplay();
     if (!display) GTEST_SKIP() << "no X display";
-    const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 400, 300, 0,
-                                              BlackPixel(display, screen), BlackPixel(display, screen));
-    XMapWindow(display, window);
-    XSync(display, False);
+    const ParentWindow parent(display);
+    const Window window = parent.id();
 
     // A handle that names no window must not reach the X sink.
     ASSERT_EQ(mci(openCommand(file("clip.mp4"), 0x7ffffff0)).code, 0);
@@ -685,7 +704,6 @@ TEST_F(Media, DrawsTheVideoInsideTheParentWindow)
     EXPECT_GE(seen.colours, 6u);
     EXPECT_LT(seen.black, 100 * 75 / 2);
     EXPECT_EQ(mci("close MCI").code, 0);
-    XDestroyWindow(display, window);
 }
 
 bool libraryLoaded(const char* name)
@@ -728,11 +746,8 @@ TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
     Display* display = zelko::testing::drawingDisplay();
     if (!display) GTEST_SKIP() << "no X display";
     if (!runsHereOrAlone(!glSinkLoaded())) return;
-    const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 400, 300, 0,
-                                              BlackPixel(display, screen), BlackPixel(display, screen));
-    XMapWindow(display, window);
-    XSync(display, False);
+    const ParentWindow parent(display);
+    const Window window = parent.id();
 
     for (const char* name : {"clip.mp3", "clip.wav", "cover.m4a"}) {
         ASSERT_EQ(mci(openCommand(file(name), window)).code, 0) << name;
@@ -744,7 +759,6 @@ TEST_F(Media, SoundWithAWindowBuildsNothingThatDraws)
     ASSERT_EQ(mci(openCommand(file("clip.mp4"), window)).code, 0);
     EXPECT_TRUE(glSinkLoaded());
     EXPECT_EQ(mci("close MCI").code, 0);
-    XDestroyWindow(display, window);
 }
 
 // Each open brings its stream to the first picture once: a video straight
@@ -753,11 +767,8 @@ TEST_F(Media, DrawsAVideoFromTheOnePrerollOfItsOpen)
 {
     Display* display = zelko::testing::drawingDisplay();
     if (!display) GTEST_SKIP() << "no X display";
-    const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 400, 300, 0,
-                                              BlackPixel(display, screen), BlackPixel(display, screen));
-    XMapWindow(display, window);
-    XSync(display, False);
+    const ParentWindow parent(display);
+    const Window window = parent.id();
 
     const struct {
         const char* name;
@@ -779,7 +790,6 @@ TEST_F(Media, DrawsAVideoFromTheOnePrerollOfItsOpen)
         }
         ASSERT_EQ(mci("close MCI").code, 0) << c.name;
     }
-    XDestroyWindow(display, window);
 }
 
 // An MP3 plays with the small MPEG audio decoder: the codec library that
