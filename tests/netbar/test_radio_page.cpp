@@ -15,6 +15,7 @@
 #include "netbar/edge.h"
 #include "tests/netbar/fixture.h"
 #include "tests/support/radio_server.h"
+#include "tests/support/sound_streams.h"
 #include "toolkit/html_view.h"
 
 namespace nimbrel::testing {
@@ -23,33 +24,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using zelko::testing::RadioServer;
 
-// The bar's streams on the sound server, as `pactl` lists them: their
-// properties and whether each is corked.
-std::string soundServerStreams()
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pactl(::popen("pactl list sink-inputs 2>/dev/null", "r"), ::pclose);
-    std::string text;
-    char buffer[4096];
-    while (pactl && std::fgets(buffer, sizeof buffer, pactl.get())) text += buffer;
-    return text;
-}
+using zelko::testing::soundServerStreams;
 
 // A stream of this very bar, playing: other tests beside this one play
 // their own sound on the same server.
-bool soundFromTheBar()
-{
-    const std::string streams = soundServerStreams();
-    const std::string ours = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
-    for (std::size_t at = streams.find("Sink Input #"); at != std::string::npos;) {
-        const std::size_t next = streams.find("Sink Input #", at + 1);
-        const std::string stream = streams.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (stream.find(ours) != std::string::npos && stream.find("application.name = \"Nimbrel\"") != std::string::npos &&
-            stream.find("Corked: no") != std::string::npos)
-            return true;
-        at = next;
-    }
-    return false;
-}
+bool soundFromTheBar() { return zelko::testing::ownStreamListed("Nimbrel", true); }
 
 class RadioPageTest : public BarTest {
 protected:

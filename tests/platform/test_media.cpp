@@ -28,6 +28,7 @@
 
 // After the test framework: Xlib's macros would clash with its names.
 #include "tests/support/drawing_display.h"
+#include "tests/support/sound_streams.h"
 
 namespace platform {
 namespace {
@@ -331,34 +332,13 @@ TEST_F(Media, EveryFormatOpensWithItsLengthAndPictureSize)
 }
 
 // The position moves only while playing, and play resumes where pause left it.
-// The sound server lists a stream of this process under the name the program gave.
-bool soundListedAs(const std::string& name)
-{
-    std::string streams;
-    if (FILE* p = ::popen("pactl list sink-inputs 2>/dev/null", "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) streams.append(buf, n);
-        ::pclose(p);
-    }
-    const std::string ours = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
-    for (size_t at = streams.find("Sink Input #"); at != std::string::npos;) {
-        const size_t next = streams.find("Sink Input #", at + 1);
-        const std::string stream = streams.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (stream.find(ours) != std::string::npos &&
-            stream.find("application.name = \"" + name + "\"") != std::string::npos)
-            return true;
-        at = next;
-    }
-    return false;
-}
-
 TEST_F(Media, TheSoundServerListsTheSoundUnderTheProgramsName)
 {
     if (std::system("pactl info >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sound server";
     setSoundClientName("Media test");
     ASSERT_EQ(mci(openCommand(file("clip.wav"))).code, 0);
     ASSERT_EQ(mci("play MCI").code, 0);
-    EXPECT_TRUE(waitFor([] { return soundListedAs("Media test"); }, milliseconds(5000)));
+    EXPECT_TRUE(waitFor([] { return zelko::testing::ownStreamListed("Media test", false); }, milliseconds(5000)));
     EXPECT_EQ(mci("close MCI").code, 0);
     setSoundClientName("");
 }
