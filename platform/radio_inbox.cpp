@@ -8,11 +8,9 @@ namespace {
 
 constexpr std::size_t kMostMessages = 512;
 
-// Tags and buffering levels come again; an error, the end or a state does not.
-bool mayBeDropped(GstMessage* message)
-{
-    return GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG || GST_MESSAGE_TYPE(message) == GST_MESSAGE_BUFFERING;
-}
+// Tags come again; an error, the end, a state or a buffer turning full or
+// not full (the only levels the pipeline lets through) does not.
+bool mayBeDropped(GstMessage* message) { return GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG; }
 
 }  // namespace
 

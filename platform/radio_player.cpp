@@ -1,6 +1,7 @@
 #include "platform/radio_player.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -23,6 +24,12 @@ constexpr guint kSourceTimeoutSeconds = 8;
 // Sound only, with the stream's own volume.
 constexpr guint kAudioOnly = 0x2 | 0x10;
 const char* const kIcyTitleMessage = "zelko-icy-title";
+// A live stream was read as each of its server's small pieces landed (twenty
+// a second from the test station), every read a round of wakes through the
+// source's threads. After a read shorter than the source asked for, the
+// source rests this long and the socket gathers the next pieces for one read.
+// Nothing is heard later: the stream's lead stays, part of it in the socket.
+constexpr auto kShortReadRest = 200ms;
 
 bool hasProperty(gpointer object, const char* name)
 {
@@ -64,12 +71,22 @@ bool wanted(GstMessage* message, GstElement* pipeline)
 struct Forwarder {
     MessageSink sink;
     GstElement* pipeline;  // not owned: only compared
+    FullnessGate fullness;
 };
+
+bool passes(GstMessage* message, Forwarder& forwarder)
+{
+    if (!wanted(message, forwarder.pipeline)) return false;
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_BUFFERING) return true;
+    gint percent = 100;
+    gst_message_parse_buffering(message, &percent);
+    return forwarder.fullness.passes(percent);
+}
 
 GstBusSyncReply forward(GstBus*, GstMessage* message, gpointer data)
 {
     auto* forwarder = static_cast<Forwarder*>(data);
-    if (wanted(message, forwarder->pipeline)) forwarder->sink(gst::Message(gst_message_ref(message)));
+    if (passes(message, *forwarder)) forwarder->sink(gst::Message(gst_message_ref(message)));
     gst_message_unref(message);  // a dropping handler owns the message
     return GST_BUS_DROP;
 }
@@ -79,10 +96,16 @@ GstBusSyncReply forward(GstBus*, GstMessage* message, gpointer data)
 // Watches the bytes the source hands on: when they last came, and the
 // titles an ICY stream weaves into them. Shared with GStreamer's threads.
 struct IcyTap {
+    explicit IcyTap(bool restsAfterShortReads) : restsAfterShortReads(restsAfterShortReads) {}
+
     std::mutex lock;
     std::optional<IcyReader> reader;
     std::string title;
     std::atomic<Clock::rep> lastData{0};
+    const bool restsAfterShortReads;
+    std::mutex restLock;
+    std::condition_variable restEnds;
+    bool released = false;  // the pipeline goes: no more rests
 
     static GstPadProbeReturn watch(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     {
@@ -96,8 +119,34 @@ struct IcyTap {
                 gst_element_post_message(GST_ELEMENT(GST_OBJECT_PARENT(pad)),
                                          gst_message_new_application(GST_OBJECT_PARENT(pad), s));
             }
+            if (tap.restsAfterShortReads && isShortRead(pad, buffer)) tap.rest();
         }
         return GST_PAD_PROBE_OK;
+    }
+
+    static bool isShortRead(GstPad* pad, GstBuffer* buffer)
+    {
+        GstObject* source = GST_OBJECT_PARENT(pad);
+        if (!source || !hasProperty(source, "blocksize")) return false;
+        guint asked = 0;
+        g_object_get(source, "blocksize", &asked, nullptr);
+        return gst_buffer_get_size(buffer) < asked;
+    }
+
+    void rest()
+    {
+        std::unique_lock<std::mutex> hold(restLock);
+        restEnds.wait_for(hold, kShortReadRest, [this] { return released; });
+    }
+
+    // Before the pipeline stops: its source's thread must not sleep through that.
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(restLock);
+            released = true;
+        }
+        restEnds.notify_all();
     }
 
     void noteCaps(GstEvent* event)
@@ -155,35 +204,36 @@ struct IcyTap {
     }
 };
 
-std::unique_ptr<StreamPlayer> StreamPlayer::start(const std::string& uri, int volume, const std::string& soundClient,
-                                                  MessageSink sink)
+std::unique_ptr<StreamPlayer> StreamPlayer::start(const std::string& uri, const Settings& settings, MessageSink sink)
 {
     if (!media::gstReady()) return nullptr;
     std::unique_ptr<StreamPlayer> player(new StreamPlayer());
-    if (!player->build(uri, volume, soundClient, std::move(sink))) return nullptr;
+    if (!player->build(uri, settings, std::move(sink))) return nullptr;
     if (gst_element_set_state(player->pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return nullptr;
     return player;
 }
 
-bool StreamPlayer::build(const std::string& uri, int volume, const std::string& soundClient, MessageSink sink)
+bool StreamPlayer::build(const std::string& uri, const Settings& settings, MessageSink sink)
 {
     pipeline_ = gst::sink(gst_element_factory_make("playbin", nullptr));
-    const gst::Element audio = media::makeAudioSink(soundClient.empty() ? nullptr : soundClient.c_str());
+    const gst::Element audio =
+        media::makeAudioSink(settings.soundClient.empty() ? nullptr : settings.soundClient.c_str());
     if (!pipeline_ || !audio) return false;
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "audio-sink", audio.get(), "flags", kAudioOnly, nullptr);
-    setVolume(volume);
-    tap_ = std::make_shared<IcyTap>();
+    setVolume(settings.volume);
+    tap_ = std::make_shared<IcyTap>(settings.live);
     g_signal_connect_data(
         pipeline_.get(), "source-setup", G_CALLBACK(&IcyTap::setUp), new std::shared_ptr<IcyTap>(tap_),
         [](gpointer data, GClosure*) { IcyTap::freeShared(data); }, GConnectFlags(0));
     bus_.reset(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(bus_.get(), &forward, new Forwarder{std::move(sink), pipeline_.get()},
+    gst_bus_set_sync_handler(bus_.get(), &forward, new Forwarder{std::move(sink), pipeline_.get(), {}},
                              [](gpointer data) { delete static_cast<Forwarder*>(data); });
     return true;
 }
 
 StreamPlayer::~StreamPlayer()
 {
+    if (tap_) tap_->release();
     // A pipeline that will not stop keeps its own thread, and its handler.
     if (pipeline_)
         wedged_ = media::setStateWithin(pipeline_.get(), GST_STATE_NULL, kStopLimit) == media::StateChange::Stuck;

@@ -20,6 +20,23 @@ using MessageSink = std::function<void(gst::Message message)>;
 
 struct IcyTap;
 
+// Of the buffer's levels only its turning full or not full moves the radio,
+// while the buffer reports every percent it passes: on a steady stream some
+// forty a second, each of which woke the radio's and the program's threads.
+// Lets through the first level and each one on the other side of full from
+// the last let through. Safe on any thread.
+class FullnessGate {
+public:
+    bool passes(int percent)
+    {
+        const int full = percent >= 100 ? 1 : 0;
+        return last_.exchange(full) != full;
+    }
+
+private:
+    std::atomic<int> last_{-1};
+};
+
 class StreamPlayer {
 public:
     // What a message meant for the radio.
@@ -32,10 +49,14 @@ public:
         Failed,    // see problem()
     };
 
-    // Starts `uri` playing at `volume` percent, its sound listed by the sound
-    // server under `soundClient`; null when no pipeline can be built.
-    static std::unique_ptr<StreamPlayer> start(const std::string& uri, int volume, const std::string& soundClient,
-                                               MessageSink sink);
+    struct Settings {
+        int volume = 100;         // percent
+        std::string soundClient;  // the name the sound server lists its sound under
+        bool live = false;        // an endless stream from a server that paces it
+    };
+
+    // Starts `uri` playing; null when no pipeline can be built.
+    static std::unique_ptr<StreamPlayer> start(const std::string& uri, const Settings& settings, MessageSink sink);
     ~StreamPlayer();
     StreamPlayer(const StreamPlayer&) = delete;
     StreamPlayer& operator=(const StreamPlayer&) = delete;
@@ -57,7 +78,7 @@ public:
 
 private:
     StreamPlayer() = default;
-    bool build(const std::string& uri, int volume, const std::string& soundClient, MessageSink sink);
+    bool build(const std::string& uri, const Settings& settings, MessageSink sink);
     Change changeOf(GstMessage* message);
     Change buffering(GstMessage* message);
     Change tags(GstMessage* message);

@@ -81,9 +81,14 @@ bool Tuner::startTry(const Leaf& leaf)
 {
     player_.reset();
     const unsigned generation = ++generation_;
-    player_ = StreamPlayer::start(
-        leaf.probe.address.text(), status_.volume, soundClient_,
-        [inbox = inbox_, generation](gst::Message m) { inbox->postMessage(std::move(m), generation); });
+    StreamPlayer::Settings settings;
+    settings.volume = status_.volume;
+    settings.soundClient = soundClient_;
+    // An HTTP live stream's source only reads its lists.
+    settings.live = leaf.probe.endless && leaf.probe.kind != ContentKind::Hls;
+    player_ = StreamPlayer::start(leaf.probe.address.text(), settings, [inbox = inbox_, generation](gst::Message m) {
+        inbox->postMessage(std::move(m), generation);
+    });
     if (!player_) return false;
     leaf_ = leaf;
     phase_ = Phase::Trying;
