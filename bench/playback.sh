@@ -12,6 +12,8 @@ runs=${RUNS:-5}
 root=$(pwd)
 work=$(mktemp -d /tmp/zelko-play-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+# The player keeps its playlist when it ends: each run would add its file to the home's.
+export XDG_STATE_HOME=$work/state
 bash scripts/make-media "$work/clip.mp3" 20 2>/dev/null
 bash scripts/make-media "$work/clip.mp4" 20 2>/dev/null
 tck=$(getconf CLK_TCK)

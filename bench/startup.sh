@@ -7,6 +7,11 @@
 set -euo pipefail
 runs=${RUNS:-11}
 root=$(pwd)
+# A first start's state, the same at every run: the player saves its playlist
+# when it is ended, and the home's would grow with whatever ran before.
+state=$(mktemp -d /tmp/zelko-startup-state.XXXXXX)
+trap 'rm -rf "$state"' EXIT
+export XDG_STATE_HOME=$state
 
 measure() {  # prints "<ms to shown> <rss kB>"
   local log; log=$(mktemp)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -218,9 +219,16 @@ FileRead readStrictly(const std::string& path, std::size_t maxBytes)
     else if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
         r.error = "larger than " + std::to_string(maxBytes) + " bytes";
     if (!r.error.empty()) return r;
-    r.bytes.resize(maxBytes + 1);
+    // Sized by the file, one byte more to see it end: a buffer of the
+    // largest size allowed is megabytes of pages to fault in at every start.
+    // A file that grows while it is read grows the buffer, up to that size.
+    r.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t got = 0;
-    while (got < r.bytes.size()) {
+    for (;;) {
+        if (got == r.bytes.size()) {
+            if (got > maxBytes) break;
+            r.bytes.resize(std::min(maxBytes + 1, 2 * got));
+        }
         const ssize_t n = ::read(fd.get(), r.bytes.data() + got, r.bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) r.error = std::strerror(errno);

@@ -77,8 +77,11 @@ void build(Deferred& d)
     const gst::Element sink = firstSink(d, kind);
     if (sink) {
         gst_bin_add(GST_BIN(d.bin), sink.get());
-        gst_element_link(d.filter, sink.get());
+        // Linked once it is READY: the link asks the sink's GL filters for
+        // caps, and before the sink has its GL context they make one of
+        // their own, which every picture then crosses into the sink's.
         gst_element_sync_state_with_parent(sink.get());
+        gst_element_link(d.filter, sink.get());
     }
     const std::lock_guard<std::mutex> hold(d.lock);
     d.shownBy = sink ? kind : VideoOutput::Nowhere;

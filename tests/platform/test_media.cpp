@@ -7,6 +7,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -770,6 +772,54 @@ TEST_F(Media, DrawsAVideoFromTheOnePrerollOfItsOpen)
         }
         ASSERT_EQ(mci("close MCI").code, 0) << c.name;
     }
+}
+
+// The windows of GL contexts ("OpenGL renderer") directly under `parent`,
+// made by the client whose resource ids `owner`'s share, or by any when 0.
+std::vector<Window> glWindowsUnder(Display* display, Window parent, Window owner)
+{
+    const unsigned long mask = xcb_get_setup(XGetXCBConnection(display))->resource_id_mask;
+    std::vector<Window> found;
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name && std::strcmp(name, "OpenGL renderer") == 0 &&
+            (owner == 0 || (children[i] & ~mask) == (owner & ~mask)))
+            found.push_back(children[i]);
+        if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The sink's GL filters (upload, colour conversion) work in the sink's own GL
+// context: one context of their own would make each picture cross from it to
+// the sink's, and the software renderer do the work twice.
+TEST_F(Media, DrawsAVideoWithTheSinksOneGlContext)
+{
+    Display* display = zelko::testing::drawingDisplay();
+    if (!display) GTEST_SKIP() << "no X display";
+    const ParentWindow parent(display);
+    const Window window = parent.id();
+
+    ASSERT_EQ(mci(openCommand(file("clip.mp4"), window)).code, 0);
+    ASSERT_EQ(mci("put MCI window at 0 0 400 300").code, 0);
+    ASSERT_EQ(mci("play MCI").code, 0);
+    std::vector<Window> sinkWindows;
+    waitFor(
+        [&] {
+            sinkWindows = glWindowsUnder(display, window, 0);
+            return !sinkWindows.empty() && sampleWindow(display, window, 400, 300).colours >= 6;
+        },
+        milliseconds(5000));
+    if (sinkWindows.empty() && !glSinkLoaded()) GTEST_SKIP() << "no GL sink on this display";
+    ASSERT_EQ(sinkWindows.size(), 1u) << "the GL sink draws inside the window";
+    // Any other context of the same GL connection keeps its window at the top.
+    const Window root = DefaultRootWindow(display);
+    EXPECT_EQ(glWindowsUnder(display, root, sinkWindows.front()).size(), 0u) << "a second GL context";
+    EXPECT_EQ(mci("close MCI").code, 0);
 }
 
 // An MP3 plays with the small MPEG audio decoder: the codec library that

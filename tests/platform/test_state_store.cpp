@@ -115,6 +115,43 @@ TEST_F(StateStoreTest, SavingMakesAPrivateFolderAndReplacesTheFileWhole)
     EXPECT_EQ(files, 1);
 }
 
+// The buffer is sized by the file: one at the size limit reads whole, one
+// byte over it is refused, at small limits and at the default one.
+TEST_F(StateStoreTest, AFileReadsWholeUpToTheLimitAndNotAByteMore)
+{
+    const auto padded = [](std::size_t size) {
+        const std::string head = "zelko-state 1\nfolder \"", tail = "\"\nend\n";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    struct Case {
+        std::size_t limit, size;
+        bool reads;
+    };
+    const Case cases[] = {
+        {64, 63, true},   {64, 64, true},   {64, 65, false},
+        {kMaxStateBytes, 3 * 1024 * 1024, true},
+        {kMaxStateBytes, kMaxStateBytes, true},
+        {kMaxStateBytes, kMaxStateBytes + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+        const std::string bytes = padded(c.size);
+        write("player.state", bytes);
+        testing::internal::CaptureStderr();
+        const StateRecord r = loadState(StoreFolder::State, "player.state", kShapes, c.limit);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.reads) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(r.text("folder").value_or("").size(), c.size - std::string("zelko-state 1\nfolder \"\"\nend\n").size());
+        } else {
+            EXPECT_TRUE(r.empty());
+            EXPECT_NE(err.find("larger than"), std::string::npos) << err;
+        }
+        std::error_code ec;
+        fs::remove_all(home_ / "state", ec);
+    }
+}
+
 TEST_F(StateStoreTest, MissingFilesAndFoldersGiveDefaultsQuietly)
 {
     testing::internal::CaptureStderr();
