@@ -69,6 +69,7 @@ tk::Window* startCleaner(tk::Application& app)
 {
     state() = CleanerState{};
     app.registerExitRoutine(exitRoutine);
+    tk::decodeAhead(mainWindowForm());
     return tk::loadWindow(mainWindowForm(), bindMainWindow);
 }
 

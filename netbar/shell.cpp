@@ -46,8 +46,10 @@ void showBar()
 
 tk::Window* startBar()
 {
+    const tk::WindowSpec form = barForm(startPage());
+    tk::decodeAhead(form);
     tk::servePages(kPageHost, "nimbrel/page");
-    return tk::loadWindow(barForm(startPage()), bindBar);
+    return tk::loadWindow(form, bindBar);
 }
 
 int runBar(int argc, char** argv)

@@ -98,6 +98,7 @@ tk::Window* startPlayer(tk::Application& app, const std::vector<std::string>& st
 {
     state().startupFiles = startupFiles.empty() ? std::vector<std::string>{""} : startupFiles;
     app.registerExitRoutine(exitRoutine);
+    tk::decodeAhead(mainWindowForm());
     if (!openVolumeMixer()) return nullptr;
     return tk::loadWindow(mainWindowForm(), bindMainWindow);
 }

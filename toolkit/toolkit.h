@@ -210,6 +210,9 @@ private:
 
 using Binder = std::function<void(Window&)>;
 
+// Starts decoding the skin of a window about to be loaded on a thread of its
+// own, so that building the window and opening what it needs overlap it.
+void decodeAhead(const WindowSpec& form);
 // Loads a window from its form. The binder runs before "created" fires.
 // A modal load returns after the window has been destroyed (it then yields null).
 Window* loadWindow(const WindowSpec& form, const Binder& bind = {}, Window* owner = nullptr, bool modal = false);

@@ -45,16 +45,27 @@ bool isPng(const QString& path)
 // `area` empty: the whole picture.
 QPixmap readPicture(const QString& path, QSize area = {})
 {
+    if (auto image = takeDecodedAhead(path, area)) return QPixmap::fromImage(std::move(*image));
     if (!isPng(path)) return QPixmap(path);
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    if (area.isValid()) reader.setClipRect(QRect(QPoint(0, 0), area.boundedTo(reader.size())));
-    return QPixmap::fromImage(reader.read());
+    return QPixmap::fromImage(readImage(path, area));
 }
 
 }  // namespace
 
-void clearPixmapCache() { pixmapCache().clear(); }
+QImage readImage(const QString& path, QSize area)
+{
+    if (!isPng(path)) return QImage(path);
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    if (area.isValid()) reader.setClipRect(QRect(QPoint(0, 0), area.boundedTo(reader.size())));
+    return reader.read();
+}
+
+void clearPixmapCache()
+{
+    dropDecodedAhead();
+    pixmapCache().clear();
+}
 
 QPixmap loadPixmap(const std::string& asset)
 {

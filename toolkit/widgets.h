@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "toolkit/forms.h"
@@ -21,6 +23,11 @@ QPixmap loadPixmap(const std::string& asset);
 QPixmap loadPixmapCorner(const std::string& asset, QSize area);
 // Drops the decoded pictures; before Qt itself goes.
 void clearPixmapCache();
+// A picture file decoded, `area` empty for the whole of it; safe off the GUI thread.
+QImage readImage(const QString& path, QSize area = {});
+// What decodeAhead started for `path`, if it was started for that `area`.
+std::optional<QImage> takeDecodedAhead(const QString& path, QSize area);
+void dropDecodedAhead();
 // A window's icon; a PNG one through the picture cache.
 QIcon windowIcon(const std::string& asset);
 QColor toColor(const Rgb& rgb);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -474,3 +475,55 @@ TEST_F(ToolkitTest, ARequestToEndClosesTheOpenDialogThenEndsAsTheProgramsCloseDo
 }
 
 }  // namespace
+
+// A window whose pictures were decoded on another thread while it was built
+// shows what one that decoded them itself shows: the same skin, the same part
+// of it, the same outline where one is cut from it.
+TEST_F(ToolkitTest, PicturesDecodedAheadDrawTheSameWindow)
+{
+    struct Case {
+        const char* what;
+        Rgb cutColour;
+    };
+    for (const Case& c : {Case{"the part the window shows", {}}, Case{"the whole skin, outline cut", {255, 255, 255}}}) {
+        SCOPED_TRACE(c.what);
+        const auto form = [&](const char* name) {
+            return WindowSpec{
+                .name = name,
+                .rect = {40, 60, 300, 140},
+                .border = BorderStyle::None,
+                .picture = "brenvik/main_skin.png",
+                .icon = "brenvik/icon.png",
+                .visible = true,
+                .controls = {
+                    {.kind = Kind::PictureButton, .name = "关", .rect = {260, 4, 19, 16},
+                     .images = {"brenvik/close_normal.png", "brenvik/close_hover.png", "brenvik/close_pressed.png"}},
+                    {.kind = Kind::Label, .name = "底", .rect = {10, 40, 120, 30}, .picture = "brenvik/label_texture.png"},
+                },
+                .cutColour = c.cutColour,
+            };
+        };
+        const auto shown = [](const char* name) {
+            QWidget* w = widgetOf(name);
+            EXPECT_TRUE(zelko::testing::pumpUntil([&] { return w && w->isVisible(); }));
+            pumpEvents(5);
+            return std::pair{w->grab().toImage().convertToFormat(QImage::Format_RGB32), w->mask()};
+        };
+        decodeAhead(form("先解"));
+        window = loadWindow(form("先解"));
+        const auto [ahead, aheadOutline] = shown("先解");
+        Window* onTheSpot = loadWindow(form("现解"));
+        const auto [spot, spotOutline] = shown("现解");
+        destroyWindow(onTheSpot);
+        destroyWindow(window);
+        window = nullptr;
+
+        std::set<QRgb> colours;
+        for (int y = 0; y < spot.height(); y += 4)
+            for (int x = 0; x < spot.width(); x += 4) colours.insert(spot.pixel(x, y));
+        EXPECT_GT(colours.size(), 20u) << "no skin drawn";
+        EXPECT_TRUE(ahead == spot);
+        EXPECT_EQ(aheadOutline, spotOutline);
+        EXPECT_EQ(spotOutline.isEmpty(), !c.cutColour.isSet());
+    }
+}
