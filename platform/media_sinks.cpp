@@ -30,6 +30,7 @@ const std::string& soundFont()
 void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
 {
     sizeDecoderThreads(element);
+    preferLightDecodersFor(element);
     GstElementFactory* factory = gst_element_get_factory(element);
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "fluiddec") == 0 && !soundFont().empty())
         g_object_set(element, "soundfont", soundFont().c_str(), nullptr);
