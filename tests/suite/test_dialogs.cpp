@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cctype>
@@ -86,6 +87,13 @@ private:
         // A file dialog lists its folder in the background: wait for the rows.
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         if (view && view->model()->rowCount(view->rootIndex()) < rows_ && ++waits_ < 300) return;
+        // Read where the window manager put it: shown on the screen, its
+        // frame where it was at the last look. Mapped, it first reads as the
+        // screen's corner until the manager's frame around it is known.
+        const QRect frame = dialog->frameGeometry();
+        const bool placed = dialog->windowHandle() && dialog->windowHandle()->isExposed() && frame == lastFrame_;
+        lastFrame_ = frame;
+        if (!placed && ++waits_ < 300) return;
         timer_.stop();
         if (view) readColumns(*view);
         seen_.seen = true;
@@ -107,6 +115,7 @@ private:
     }
     QTimer timer_;
     int rows_, waits_ = 0;
+    QRect lastFrame_;
     SeenDialog seen_;
 };
 
