@@ -1,5 +1,6 @@
 // A window's pictures decoded on a thread of its own while the window is
 // built: decoding is most of what building it costs.
+#include <QAccessible>
 #include <QHash>
 #include <QImage>
 
@@ -104,6 +105,11 @@ void decodeAhead(const WindowSpec& form)
     detail::addJob(jobs, form.picture,
                    form.cutColour.isSet() ? QSize() : QSize(form.rect.width, form.rect.height));
     if (jobs.empty()) return;
+    // Qt's accessibility bridge looks for the session bus at the window's
+    // first accessible name, and D-Bus may fork to start one. Looked for
+    // before the thread starts, the fork never catches the thread inside an
+    // allocator (the sanitizer's does not survive that in the child).
+    QAccessible::isActive();
     std::vector<QString> paths;
     for (const detail::Job& job : jobs) paths.push_back(job.path);
     try {
