@@ -426,30 +426,22 @@ int Device::putRectangle(long long x, long long y, long long w, long long h)
     gst_video_overlay_set_render_rectangle(overlay, static_cast<gint>(x), static_cast<gint>(y), static_cast<gint>(w),
                                            static_cast<gint>(h));
     gst_video_overlay_expose(overlay);
-    // The sink sizes its drawing by the size its drawable last reported, and
-    // a report of an earlier place can come after this one: a still picture
-    // is then drawn at the old size however often it is asked for. Later,
-    // the place is given again by way of another size, so that the last
-    // report is of this place.
-    if (state_ != State::Playing)
+    // The sink may leave the events of this new size unread (exposeChildren
+    // says why), drawing at the old size until the next event: it is sent one
+    // once its thread is done placing, and once more in case that one too
+    // came while its thread was reading.
+    if (output_.display.kind == DisplayKind::X11)
         for (guint ms : {150u, 600u})
-            g_timeout_add_full(G_PRIORITY_DEFAULT, ms, &Device::placeAgain,
-                               new Placing{gst::share(sink.get()),
-                                           {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
-                                            static_cast<int>(h)}},
-                               [](gpointer p) { delete static_cast<Placing*>(p); });
+            g_timeout_add_full(G_PRIORITY_DEFAULT, ms, &Device::exposeSink,
+                               new Exposing{output_.window, output_.display.connection},
+                               [](gpointer p) { delete static_cast<Exposing*>(p); });
     return 0;
 }
 
-gboolean Device::placeAgain(gpointer data)
+gboolean Device::exposeSink(gpointer data)
 {
-    const auto* placing = static_cast<const Placing*>(data);
-    GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(placing->overlay.get());
-    const auto& r = placing->rect;
-    // The same place again would be taken as no change.
-    gst_video_overlay_set_render_rectangle(overlay, r.x, r.y, r.w, r.h > 1 ? r.h - 1 : r.h + 1);
-    gst_video_overlay_set_render_rectangle(overlay, r.x, r.y, r.w, r.h);
-    gst_video_overlay_expose(overlay);
+    const auto* exposing = static_cast<const Exposing*>(data);
+    exposeChildren(exposing->window, exposing->connection);
     return G_SOURCE_REMOVE;
 }
 

@@ -66,12 +66,11 @@ private:
     std::int64_t toNs(long long units) const;
     static GstBusSyncReply filter(GstBus*, GstMessage* message, gpointer);
     static void noteDecoder(GstBin*, GstBin*, GstElement* element, gpointer device);
-    // A place for the picture, given again later.
-    struct Placing {
-        gst::Element overlay;  // the sink that draws
-        struct { int x, y, w, h; } rect;
+    // The window whose sink is told of it again later, and on which connection.
+    struct Exposing {
+        std::uintptr_t window, connection;
     };
-    static gboolean placeAgain(gpointer placing);
+    static gboolean exposeSink(gpointer exposing);
 
     gst::Element pipeline_;
     gst::Bus bus_;

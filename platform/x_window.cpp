@@ -54,4 +54,25 @@ void surviveGoneWindows()
     std::call_once(once, [] { otherXErrors = XSetErrorHandler(dropGoneWindowErrors); });
 }
 
+void exposeChildren(std::uintptr_t window, std::uintptr_t connection)
+{
+    if (!window || !connection) return;
+    surviveGoneWindows();  // the window may be gone by now
+    Display* dpy = reinterpret_cast<Display*>(connection);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, static_cast<Window>(window), &root, &parent, &children, &count)) return;
+    const std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
+    for (unsigned i = 0; i < count; ++i) {
+        XEvent event{};
+        event.xexpose.type = Expose;
+        event.xexpose.display = dpy;
+        event.xexpose.window = children[i];
+        event.xexpose.count = 0;
+        XSendEvent(dpy, children[i], False, ExposureMask, &event);
+    }
+    XFlush(dpy);
+}
+
 }  // namespace platform::media

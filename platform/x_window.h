@@ -19,4 +19,11 @@ bool windowExists(std::uintptr_t handle, std::uintptr_t connection);
 // the process; any other error still goes to the handler there before.
 void surviveGoneWindows();
 
+// Sends each window inside `window` word that it is uncovered, from
+// `connection`. A GL sink reads its window's events on a connection of its
+// own, and only when data arrives there: events that a call of another of its
+// threads read off the connection first wait unread, its last size among
+// them, until something more comes. This is that something.
+void exposeChildren(std::uintptr_t window, std::uintptr_t connection);
+
 }  // namespace platform::media

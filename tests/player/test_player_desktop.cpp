@@ -220,6 +220,32 @@ TEST_F(PlayerOnDesktop, FullScreenCoversTheScreenTheWatchRaisesThePanelNormalSiz
     EXPECT_TRUE(filled) << "the picture did not follow the window to 700x500; see /tmp/zelvora-stale-strips.png";
 }
 
+// One resize after another while paused: the still picture fills each new
+// size (4:3, centred), not the last one's area. The points keep clear of the
+// top-left corner, where the panel stands over the video window.
+TEST_F(PlayerOnDesktop, APausedPictureFollowsEveryResize)
+{
+    playClip();
+    main->control("图形按钮6").click();
+    const QSize sizes[] = {{700, 500}, {500, 400}, {800, 560}, {420, 330},
+                           {720, 520}, {560, 440}, {660, 480}, {640, 480}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        run("xdotool windowsize " + hex(video->handle()) + " " + std::to_string(size.width()) + " " +
+            std::to_string(size.height()));
+        ASSERT_TRUE(waitFor([&] {
+            const tk::Rect r = onScreen(video->handle());
+            return r.width == size.width() && r.height == size.height();
+        }));
+        const tk::Rect r = onScreen(video->handle());
+        const int w = std::min(r.width, r.height * 4 / 3), h = w * 3 / 4;
+        const int left = r.left + (r.width - w) / 2, top = r.top + (r.height - h) / 2;
+        const QPoint inside[] = {
+            {left + w / 2, top + 3}, {left + w - 4, top + 3}, {left + 3, top + h - 4}, {left + w - 4, top + h - 4}};
+        EXPECT_TRUE(waitForPicture(inside, {}));
+    }
+}
+
 // The window with the frame the window manager drew around it.
 tk::Rect framedOnScreen(std::uintptr_t id)
 {
