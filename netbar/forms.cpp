@@ -20,6 +20,10 @@ WindowSpec barForm(const std::string& startPage)
         .controls = {
             {.kind = Kind::HtmlView, .name = ctl::kPageView, .rect = {16, 26, 647, 41}, .accessibleName = "网页",
              .address = startPage},
+            // Placed and shown once the page says where its clock goes.
+            {.kind = Kind::Label, .name = ctl::kClock, .visible = false, .takesFocus = false,
+             .font = {"DejaVu Sans Mono", 12}, .textColor = {214, 250, 255}, .glow = {80, 190, 255},
+             .align = Align::Center, .accessibleName = "播放时间"},
             {.kind = Kind::PictureButton, .name = ctl::kMinimiseButton, .rect = {633, 2, 23, 19},
              .images = {"nimbrel/minimise_normal.png", "nimbrel/minimise_hover.png", "nimbrel/minimise_pressed.png"},
              .accessibleName = "最小化", .tooltip = "最小化"},

@@ -15,6 +15,8 @@ inline constexpr const char* kPageView = "超文本浏览框1";  // the bar's ow
 inline constexpr const char* kMinimiseButton = "图形按钮1";
 inline constexpr const char* kCloseButton = "图形按钮2";
 inline constexpr const char* kMp3PlayerButton = "图形按钮3";
+// The play time, drawn by the bar over its place in the page (see page/play.css).
+inline constexpr const char* kClock = "播放时间";
 inline constexpr const char* kEdgeTimer = "时钟1";  // watches the pointer for the slide out and back
 }  // namespace ctl
 

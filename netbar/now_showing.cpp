@@ -1,5 +1,9 @@
 #include "netbar/now_showing.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "platform/stream_address.h"
 
 namespace nimbrel {
@@ -37,6 +41,19 @@ const Reason kReasons[] = {
     {Problem::GaveUp, "重新连接 10 分钟仍未成功，已放弃", false},
     {Problem::NoEngine, "媒体引擎无法加载", false},
 };
+
+std::string clockOf(double seconds)
+{
+    // A length the stream claims can be anything: kept to what converts.
+    const double kept = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e12) : 0;
+    const auto s = static_cast<long long>(kept);
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%02lld:%02lld", s / 60, s % 60);
+    return text;
+}
 
 std::string nameOf(const platform::radio::Status& status)
 {
@@ -87,6 +104,12 @@ std::string titleLine(const platform::radio::Status& status)
         return status.title + " · " + status.station;
     }
     return kIdleLine;
+}
+
+std::string clockText(const platform::radio::Status& status)
+{
+    const std::string position = clockOf(status.position);
+    return status.live ? position : position + " / " + clockOf(status.length);
 }
 
 }  // namespace nimbrel

@@ -20,5 +20,8 @@ std::string reasonOf(platform::radio::Problem problem, int httpStatus);
 // The scrolling title: what plays (its title, else the station, else the
 // address's name), what the radio is doing, or why it cannot play.
 std::string titleLine(const platform::radio::Status& status);
+// The clock: the position, and the length unless the stream is live, as
+// "MM:SS / MM:SS" ("H:MM:SS" past the hour).
+std::string clockText(const platform::radio::Status& status);
 
 }  // namespace nimbrel

@@ -22,6 +22,7 @@ PageValue statusRecord(const platform::radio::Status& s)
         {"state", stateWord(s.state)}, {"line", titleLine(s)}, {"title", s.title},
         {"station", s.station},        {"address", s.address}, {"position", s.position},
         {"length", s.length},          {"live", s.live},       {"failed", s.state == State::Failed},
+        {"clock", clockText(s)},
     };
 }
 
@@ -51,7 +52,22 @@ public:
     void ready()
     {
         tell("memory", memoryRecord(state_->memory));
-        tell("status", statusRecord(state_->shown));
+        showStatus();
+    }
+
+    // The page's clock box, in the page's pixels: the bar draws the clock
+    // there, with room around it for the letters' glow.
+    void placeClock(double left, double top, double width, double height)
+    {
+        if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(width) || !std::isfinite(height)) return;
+        if (width <= 0 || height <= 0 || width > 10000 || height > 10000) return;
+        tk::Control& view = bar_.control(ctl::kPageView);
+        tk::Control& clock = bar_.control(ctl::kClock);
+        clock.setLeft(view.left() + static_cast<int>(std::floor(left)) - kClockGlow);
+        clock.setTop(view.top() + static_cast<int>(std::floor(top)) - kClockGlow);
+        clock.setWidth(static_cast<int>(std::ceil(width)) + 2 * kClockGlow);
+        clock.setHeight(static_cast<int>(std::ceil(height)) + 2 * kClockGlow);
+        clock.setVisible(true);
     }
 
     void play(const std::string& typed)
@@ -124,10 +140,21 @@ public:
         }
         const bool seen = sameOnScreen(s, state_->shown);
         state_->shown = s;
-        if (!seen) tell("status", statusRecord(s));
+        if (!seen) showStatus();
     }
 
 private:
+    static constexpr int kClockGlow = 4;
+
+    // What the radio does now, to the page and on the bar's clock.
+    void showStatus()
+    {
+        tell("status", statusRecord(state_->shown));
+        tk::Control& clock = bar_.control(ctl::kClock);
+        const std::string text = clockText(state_->shown);
+        if (clock.caption() != text) clock.setCaption(text);
+    }
+
     platform::radio::Session* openRadio()
     {
         if (!state_->radioTried) {
@@ -141,7 +168,7 @@ private:
         if (!state_->radio) {
             state_->shown.state = State::Failed;
             state_->shown.problem = platform::radio::Problem::NoEngine;
-            tell("status", statusRecord(state_->shown));
+            showStatus();
         }
         return state_->radio.get();
     }
@@ -191,6 +218,10 @@ void linkPage(tk::Window& bar, std::shared_ptr<BarState> state)
                            {"star", [link](Args a) { link->star(textOf(a, 0)); }},
                            {"pick", [link](Args) { link->pick(); }},
                            {"import", [link](Args) { link->import(); }},
+                           {"clock",
+                            [link](Args a) {
+                                link->placeClock(numberOf(a, 0), numberOf(a, 1), numberOf(a, 2), numberOf(a, 3));
+                            }},
                        });
 }
 

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -135,6 +136,15 @@ QWidget* makeLabel(const Making& m)
     Qt::Alignment a = Qt::AlignVCenter;
     a |= m.form.align == Align::Center ? Qt::AlignHCenter : m.form.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
     label->setAlignment(a);
+    if (m.form.glow.isSet()) {
+        auto* glow = new QGraphicsDropShadowEffect(label);
+        glow->setOffset(0, 0);
+        glow->setBlurRadius(8);
+        QColor colour = detail::toColor(m.form.glow);
+        colour.setAlpha(153);
+        glow->setColor(colour);
+        label->setGraphicsEffect(glow);
+    }
     return label;
 }
 

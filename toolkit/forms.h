@@ -72,6 +72,7 @@ struct ControlSpec {
     Font font;
     Rgb textColor;
     Rgb background;
+    Rgb glow;                  // label: a soft light of this colour around its letters
     Align align = Align::Left;
     std::string picture;       // label background, or a button's picture
     Images images;             // picture button

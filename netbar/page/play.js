@@ -7,23 +7,25 @@ const $ = (id) => document.getElementById(id);
 const idleLine = $('title-text').textContent;
 const noticeTime = 4000;  // ms a notice stands in the title
 
-let status = { state: 'idle', line: idleLine, position: 0, length: 0, live: false };
+let status = { state: 'idle', line: idleLine, position: 0, length: 0, live: false, clock: '00:00 / 00:00' };
 let memory = { address: '', volume: 80, favourites: [], recent: [] };
 let memoryHeard = false;
 let notice = null;  // { text, until }
 
-function clock(seconds) {
-  if (!Number.isFinite(seconds) || seconds < 0) seconds = 0;
-  const s = Math.floor(seconds);
-  const two = (n) => String(n).padStart(2, '0');
-  const hours = Math.floor(s / 3600);
-  const rest = `${two(Math.floor(s / 60) % 60)}:${two(s % 60)}`;
-  return hours > 0 ? `${hours}:${rest}` : rest;
+// The bar draws the clock over its box here: a page that changes draws a
+// frame, and the clock changes every second. The box holds the clock's shape
+// (its digits as zeros), so it changes only when the shape does, and the bar
+// is told where it now stands.
+function showTime() {
+  const shape = status.clock.replace(/[0-9]/g, '0');
+  if ($('time').textContent === shape) return;
+  $('time').textContent = shape;
+  placeClock();
 }
 
-function showTime() {
-  const length = status.live ? '' : ` / ${clock(status.length)}`;
-  $('time').textContent = clock(status.position) + length;
+function placeClock() {
+  const r = $('time').getBoundingClientRect();
+  zelko.send('clock', r.left, r.top, r.width, r.height);
 }
 
 // Long lines scroll, about 40 pixels a second; short ones stand.
@@ -52,8 +54,11 @@ function showButton() {
   const button = $('play');
   button.classList.toggle('playing', playing);
   button.classList.toggle('waiting', waiting);
-  button.title = playing ? '暂停' : waiting ? '取消连接' : '播放';
-  button.setAttribute('aria-label', button.title);
+  const title = playing ? '暂停' : waiting ? '取消连接' : '播放';
+  if (button.title !== title) {
+    button.title = title;
+    button.setAttribute('aria-label', title);
+  }
   $('title').classList.toggle('failed', status.state === 'failed');
 }
 
@@ -163,6 +168,9 @@ showButton();
 showTime();
 showFavourites();
 zelko.send('ready');
+// The box's place settles once the page's fonts are in.
+document.fonts.ready.then(placeClock);
+window.addEventListener('resize', placeClock);
 
 // What the page shows, for whoever looks at it from outside (tests, screenshots).
 window.nimbrelPlayer = {
@@ -172,7 +180,7 @@ window.nimbrelPlayer = {
     button: $('play').title,
     title: $('title-text').textContent,
     scrolling: $('title').classList.contains('scrolling'),
-    time: $('time').textContent,
+    time: status.clock,
     position: status.position,
     address: $('address').value,
     volume: Number($('volume').value),

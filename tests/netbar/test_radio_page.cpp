@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "netbar/edge.h"
+#include "netbar/forms.h"
 #include "tests/netbar/fixture.h"
 #include "tests/support/radio_server.h"
 #include "tests/support/sound_streams.h"
@@ -183,6 +184,33 @@ TEST_F(RadioPageTest, LocalFilesOfEveryKindThePlayerPlaysPlayInTheBar)
             << describe();
         EXPECT_NE(pageState("time").find(" / 00:"), std::string::npos) << pageState("time");
     }
+}
+
+// The clock ticks on the bar, drawn over the page's clock box, while the
+// page itself changes nothing: a page that changes draws a frame.
+TEST_F(RadioPageTest, TheClockTicksOverAPageThatStaysStill)
+{
+    RadioServer station(600);
+    tk::Window& b = open();
+    tk::Control& clock = b.control(ctl::kClock);
+    EXPECT_TRUE(waitFor([&] { return clock.visible(); })) << "the clock was never placed";
+    EXPECT_EQ(clock.caption(), "00:00 / 00:00");
+
+    typeAddress(station.url("/live.mp3"));
+    ASSERT_TRUE(waitFor([&] { return clock.caption() == "00:01"; })) << clock.caption() << ", " << describe();
+    script("window.changes = 0; new MutationObserver((m) => { window.changes += m.length; })"
+           ".observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true }); 0");
+    ASSERT_TRUE(waitFor([&] { return clock.caption() == "00:04"; })) << clock.caption();
+    EXPECT_EQ(script("window.changes"), "0");
+    EXPECT_EQ(pageState("time"), "00:04");
+
+    // Over the box, with the same middle.
+    const std::string box = script("(() => { const r = document.getElementById('time').getBoundingClientRect();"
+                                   " return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()");
+    double middleX = 0, middleY = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%lf %lf", &middleX, &middleY), 2) << box;
+    EXPECT_NEAR(clock.left() + clock.width() / 2.0, view().left() + middleX, 1.0);
+    EXPECT_NEAR(clock.top() + clock.height() / 2.0, view().top() + middleY, 1.0);
 }
 
 class RememberingTest : public RadioPageTest {
