@@ -64,10 +64,11 @@ std::vector<std::unique_ptr<Worker>>& workers()
 
 void addJob(std::vector<Job>& jobs, const std::string& asset, QSize area = {})
 {
-    // Only PNG: any other kind is read by guessing, which loads Qt's image plugins.
-    if (!asset.ends_with(".png")) return;
+    if (asset.empty()) return;
     const QString path = QString::fromStdString(assetPath(asset));
-    if (ahead().contains(path)) return;
+    // Only PNG: any other kind is read by guessing, which loads Qt's image
+    // plugins. A picture decoded already is taken from the cache instead.
+    if (!isPng(path) || pictureCached(path) || ahead().contains(path)) return;
     Job& job = jobs.emplace_back(Job{path, area, {}});
     ahead().insert(path, {area, job.image.get_future().share()});
 }

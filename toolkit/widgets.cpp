@@ -34,14 +34,6 @@ QHash<QString, QPixmap>& pixmapCache()
     return cache;
 }
 
-// The skins are PNG files. Named as such, a picture is read by Qt's own PNG
-// reader; left to guess, Qt first loads every image format plugin (and the
-// SVG and JPEG libraries behind them) to ask each whether it reads PNG.
-bool isPng(const QString& path)
-{
-    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
-}
-
 // `area` empty: the whole picture.
 QPixmap readPicture(const QString& path, QSize area = {})
 {
@@ -51,6 +43,19 @@ QPixmap readPicture(const QString& path, QSize area = {})
 }
 
 }  // namespace
+
+// The skins are PNG files. Named as such, a picture is read by Qt's own PNG
+// reader; left to guess, Qt first loads every image format plugin (and the
+// SVG and JPEG libraries behind them) to ask each whether it reads PNG.
+bool isPng(const QString& path)
+{
+    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+}
+
+bool pictureCached(const QString& path)
+{
+    return pixmapCache().contains(path);
+}
 
 QImage readImage(const QString& path, QSize area)
 {

@@ -23,6 +23,10 @@ QPixmap loadPixmap(const std::string& asset);
 QPixmap loadPixmapCorner(const std::string& asset, QSize area);
 // Drops the decoded pictures; before Qt itself goes.
 void clearPixmapCache();
+// Whether a picture file is named as PNG, which Qt's own reader reads without guessing.
+bool isPng(const QString& path);
+// Whether the picture at `path` is decoded already, whole, for the controls to share.
+bool pictureCached(const QString& path);
 // A picture file decoded, `area` empty for the whole of it; safe off the GUI thread.
 QImage readImage(const QString& path, QSize area = {});
 // What decodeAhead started for `path`, if it was started for that `area`.
