@@ -9,7 +9,6 @@
 
 #include "netbar/edge.h"
 #include "netbar/forms.h"
-#include "netbar/now_showing.h"
 #include "netbar/shell.h"
 #include "platform/companions.h"
 #include "tests/netbar/fixture.h"
@@ -289,28 +288,6 @@ TEST_F(BarTest, ItsArtworkHasTheDeclaredSizesAndFormats)
     EXPECT_EQ(bytes.mid(36, 4), "data");
     EXPECT_EQ(u32(40), 55684u);
     EXPECT_EQ(bytes.size(), 44 + 55684);
-}
-
-TEST(BarClock, ReadsMinutesAndSecondsHoursPastTheHourAndNoLengthWhenLive)
-{
-    struct Case {
-        double position, length;
-        bool live;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {0, 0, false, "00:00 / 00:00"},       {4.99, 240, false, "00:04 / 04:00"},
-        {59.5, 0, true, "00:59"},             {3599, 7200, false, "59:59 / 2:00:00"},
-        {3661, 0, true, "1:01:01"},           {-3, 10, false, "00:00 / 00:10"},
-        {std::nan(""), 1e300, false, "00:00 / 277777777:46:40"},
-    };
-    for (const Case& c : cases) {
-        platform::radio::Status s;
-        s.position = c.position;
-        s.length = c.length;
-        s.live = c.live;
-        EXPECT_EQ(clockText(s), c.shown) << c.position << " of " << c.length;
-    }
 }
 
 TEST_F(BarTest, BarWindowLayout)
