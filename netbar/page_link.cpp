@@ -21,8 +21,7 @@ PageValue statusRecord(const platform::radio::Status& s)
     return PageValue::Record{
         {"state", stateWord(s.state)}, {"line", titleLine(s)}, {"title", s.title},
         {"station", s.station},        {"address", s.address}, {"position", s.position},
-        {"length", s.length},          {"live", s.live},       {"failed", s.state == State::Failed},
-        {"clock", clockText(s)},
+        {"clock", clockText(s)},       {"failed", s.state == State::Failed},
     };
 }
 

@@ -7,7 +7,7 @@ const $ = (id) => document.getElementById(id);
 const idleLine = $('title-text').textContent;
 const noticeTime = 4000;  // ms a notice stands in the title
 
-let status = { state: 'idle', line: idleLine, position: 0, length: 0, live: false, clock: '00:00 / 00:00' };
+let status = { state: 'idle', line: idleLine, position: 0, clock: '00:00 / 00:00' };
 let memory = { address: '', volume: 80, favourites: [], recent: [] };
 let memoryHeard = false;
 let notice = null;  // { text, until }
